@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace da {
+
+// Creates a new, empty database file through the Firebird client API (the Qt driver cannot
+// create one) and runs a script in it, statement by statement.
+class DatabaseCreator {
+public:
+    // databaseName: a plain path (embedded engine) or "host:/path".
+    static void createEmpty(const QString& databaseName, const QString& password = QStringLiteral("masterkey"));
+    static void create(const QString& databaseName, const QStringList& scripts,
+                       const QString& password = QStringLiteral("masterkey"));
+};
+
+} // namespace da

@@ -1,0 +1,3 @@
+#include "shell/Snapshot.h"
+
+void registerReferenceSnapshots(SnapshotRegistry&) {}

@@ -1,0 +1,64 @@
+#include "shell/SiteFolder.h"
+
+#include "dataaccess/DatabaseCreator.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+QString resourceText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+} // namespace
+
+SiteFolder::SiteFolder(const QString& root) : root_(QDir(root).absolutePath()) {}
+
+QString SiteFolder::dataDir() const { return QDir(root_).filePath(QStringLiteral("data")); }
+
+QString SiteFolder::etatDir() const { return QDir(root_).filePath(QStringLiteral("etat")); }
+
+QString SiteFolder::templateDatabase() const { return QDir(dataDir()).filePath(QStringLiteral("REPARATION.FDB")); }
+
+QString SiteFolder::workingFolderPath(const QString& label) const { return QDir(dataDir()).filePath(label); }
+
+QString SiteFolder::schemaScript() { return resourceText(QStringLiteral(":/db/schema.sql")); }
+
+QString SiteFolder::sampleScript() { return resourceText(QStringLiteral(":/db/sample.sql")); }
+
+void SiteFolder::prepare() const {
+    QDir().mkpath(dataDir());
+    QDir().mkpath(etatDir());
+    if (!QFileInfo::exists(templateDatabase()))
+        da::DatabaseCreator::create(templateDatabase(), {schemaScript()});
+    copyMissingTemplates();
+}
+
+void SiteFolder::createSampleFolder(const QString& label) const {
+    QDir().mkpath(dataDir());
+    da::DatabaseCreator::create(workingFolderPath(label), {schemaScript(), sampleScript()});
+}
+
+void SiteFolder::copyMissingTemplates() const {
+    QDirIterator it(QStringLiteral(":/etat"));
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(etatDir()).filePath(it.fileName());
+        if (findCaseInsensitive(etatDir(), it.fileName()).isEmpty() && QFile::copy(source, target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+QString SiteFolder::findCaseInsensitive(const QString& folder, const QString& fileName) {
+    const QDir dir(folder);
+    if (dir.exists(fileName))
+        return dir.filePath(fileName);
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString& entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+// The site folder: the program's current directory, holding data/ (the template database
+// REPARATION.FDB and the working folders *.TRV), etat/ (report templates), ARCHIVE_SERVICE/,
+// the client path file and reparation.ini.
+class SiteFolder {
+public:
+    explicit SiteFolder(const QString& root = QDir::currentPath());
+
+    QString root() const { return root_; }
+    QString dataDir() const;
+    QString etatDir() const;
+    QString templateDatabase() const; // data/REPARATION.FDB
+    QString workingFolderPath(const QString& label) const;
+
+    // Creates data/ and etat/ and whatever is missing in them: the template database from the
+    // schema, and the starting report templates. Existing files are never touched.
+    void prepare() const;
+    // A new working folder filled with the sample data (schema plus sample rows).
+    void createSampleFolder(const QString& label) const;
+
+    static QString schemaScript();
+    static QString sampleScript();
+
+    // Finds a file in a folder whatever the case of its name (Ch.txt written as CH.Txt).
+    static QString findCaseInsensitive(const QString& folder, const QString& fileName);
+
+private:
+    void copyMissingTemplates() const;
+    QString root_;
+};
