@@ -51,7 +51,8 @@ QStringList uniqueFieldNames(const QStringList& names) {
 }
 
 Connection::Connection(QObject* parent)
-    : QObject(parent), connectionName_(QStringLiteral("reparation-%1").arg(connectionCounter.fetchAndAddOrdered(1))) {
+    : QObject(parent),
+      connectionName_(QStringLiteral("reparation-%1").arg(connectionCounter.fetchAndAddOrdered(1))) {
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
 }
 
@@ -86,11 +87,17 @@ void Connection::close() {
     textBlobColumnsLoaded_ = false;
 }
 
-bool Connection::isOpen() const { return database().isOpen(); }
+bool Connection::isOpen() const {
+    return database().isOpen();
+}
 
-QString Connection::databaseName() const { return isOpen() ? database().databaseName() : QString(); }
+QString Connection::databaseName() const {
+    return isOpen() ? database().databaseName() : QString();
+}
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
 
 ResultSet Connection::select(const QString& sql, const QVariantHash& params) const {
     if (!isOpen())
@@ -119,10 +126,13 @@ ResultSet Connection::select(const QString& sql, const QVariantHash& params) con
             result.fields = uniqueFieldNames(names);
             QVector<bool> textBlob(record.count());
             for (int i = 0; i < record.count(); ++i)
-                textBlob[i] = record.field(i).metaType().id() == QMetaType::QByteArray && isTextBlobColumn(names[i]);
+                textBlob[i] =
+                    record.field(i).metaType().id() == QMetaType::QByteArray && isTextBlobColumn(names[i]);
             // The driver hands an EXECUTE PROCEDURE's output row again on every fetch.
-            const bool singleRow = sql.trimmed().startsWith(QLatin1String("EXECUTE PROCEDURE"), Qt::CaseInsensitive);
-            while (query.next()) {
+            const bool singleRow =
+                sql.trimmed().startsWith(QLatin1String("EXECUTE PROCEDURE"), Qt::CaseInsensitive);
+            // A procedure without outputs has nothing to fetch (and the driver must not try).
+            while ((!singleRow || record.count() > 0) && query.next()) {
                 Row row(record.count());
                 for (int i = 0; i < record.count(); ++i)
                     row[i] = decoded(query.value(i), textBlob[i]);
@@ -197,14 +207,16 @@ int Connection::textColumnLength(const QString& table, const QString& column) co
     auto it = columnLengthCache_.constFind(key);
     if (it != columnLengthCache_.constEnd())
         return *it;
-    const ResultSet rows = select(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_TYPE "
-                                                 "from RDB$RELATION_FIELDS rf join RDB$FIELDS f "
-                                                 "on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                                                 "where rf.RDB$RELATION_NAME = cast(:TABLE_NAME as varchar(63))"),
-                                  {{QStringLiteral("TABLE_NAME"), table.toUpper()}});
+    const ResultSet rows =
+        select(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_TYPE "
+                              "from RDB$RELATION_FIELDS rf join RDB$FIELDS f "
+                              "on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                              "where rf.RDB$RELATION_NAME = cast(:TABLE_NAME as varchar(63))"),
+               {{QStringLiteral("TABLE_NAME"), table.toUpper()}});
     for (const Row& row : rows.rows) {
         const bool text = row[2].toInt() == 37 || row[2].toInt() == 14; // VARCHAR, CHAR
-        columnLengthCache_.insert(table.toUpper() + '.' + row[0].toString().trimmed(), text ? row[1].toInt() : 0);
+        columnLengthCache_.insert(table.toUpper() + '.' + row[0].toString().trimmed(),
+                                  text ? row[1].toInt() : 0);
     }
     return columnLengthCache_.value(key, 0);
 }

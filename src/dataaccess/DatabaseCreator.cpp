@@ -6,7 +6,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <ibase.h>
 
 namespace da {
@@ -45,7 +44,8 @@ void DatabaseCreator::createEmpty(const QString& databaseName, const QString& pa
     isc_detach_database(status, &db);
 }
 
-void DatabaseCreator::create(const QString& databaseName, const QStringList& scripts, const QString& password) {
+void DatabaseCreator::create(const QString& databaseName, const QStringList& scripts,
+                             const QString& password) {
     createEmpty(databaseName, password);
     Connection connection;
     connection.open(databaseName, password);

@@ -9,7 +9,8 @@ namespace da {
 class DatabaseCreator {
 public:
     // databaseName: a plain path (embedded engine) or "host:/path".
-    static void createEmpty(const QString& databaseName, const QString& password = QStringLiteral("masterkey"));
+    static void createEmpty(const QString& databaseName,
+                            const QString& password = QStringLiteral("masterkey"));
     static void create(const QString& databaseName, const QStringList& scripts,
                        const QString& password = QStringLiteral("masterkey"));
 };

@@ -18,15 +18,25 @@ Dataset::Dataset(const QString& name, const QStringList& fields, QObject* parent
     open_ = true;
 }
 
-void Dataset::setSql(const QString& sql) { sql_ = sql; }
+void Dataset::setSql(const QString& sql) {
+    sql_ = sql;
+}
 
-void Dataset::setParam(const QString& name, const QVariant& value) { params_.insert(name, value); }
+void Dataset::setParam(const QString& name, const QVariant& value) {
+    params_.insert(name, value);
+}
 
-QVariant Dataset::param(const QString& name) const { return params_.value(name); }
+QVariant Dataset::param(const QString& name) const {
+    return params_.value(name);
+}
 
-void Dataset::clearParams() { params_.clear(); }
+void Dataset::clearParams() {
+    params_.clear();
+}
 
-void Dataset::setKeyFields(const QStringList& fields) { keyFields_ = fields; }
+void Dataset::setKeyFields(const QStringList& fields) {
+    keyFields_ = fields;
+}
 
 void Dataset::open() {
     if (!connection_)
@@ -126,7 +136,9 @@ QVariant Dataset::value(int row, int field) const {
     return rows_[row][field];
 }
 
-QVariant Dataset::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+QVariant Dataset::value(int row, const QString& field) const {
+    return value(row, fieldIndex(field));
+}
 
 void Dataset::setCurrentRow(int row) {
     const int bounded = rows_.isEmpty() ? -1 : qBound(0, row, int(rows_.size()) - 1);
@@ -136,7 +148,9 @@ void Dataset::setCurrentRow(int row) {
     emit currentRowChanged(current_);
 }
 
-QVariant Dataset::field(const QString& name) const { return value(current_, name); }
+QVariant Dataset::field(const QString& name) const {
+    return value(current_, name);
+}
 
 QString Dataset::text(const QString& name) const {
     const QVariant v = field(name);
@@ -155,7 +169,8 @@ int Dataset::find(const QVariantHash& values) const {
         bool same = true;
         for (const auto& [index, v] : wanted) {
             const QVariant& have = rows_[r][index];
-            if (have.isNull() != v.isNull() || (!v.isNull() && have != v && have.toString() != v.toString())) {
+            if (have.isNull() != v.isNull() ||
+                (!v.isNull() && have != v && have.toString() != v.toString())) {
                 same = false;
                 break;
             }
@@ -224,9 +239,13 @@ void Dataset::clearRows() {
     setCurrentRow(-1);
 }
 
-int Dataset::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int Dataset::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
-int Dataset::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields_.size()); }
+int Dataset::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fields_.size());
+}
 
 QVariant Dataset::data(const QModelIndex& index, int role) const {
     if (!index.isValid())

@@ -4,7 +4,8 @@
 
 namespace da {
 
-StoredProc::StoredProc(const Connection& connection, const QString& name) : connection_(connection), name_(name) {}
+StoredProc::StoredProc(const Connection& connection, const QString& name)
+    : connection_(connection), name_(name) {}
 
 StoredProc& StoredProc::set(const QString& parameter, const QVariant& value) {
     values_.insert(parameter.toUpper(), value);
@@ -30,8 +31,10 @@ QVariantHash StoredProc::execute() const {
         placeholders << ':' + input;
         bound.insert(input, values_.value(input));
     }
-    const QString sql = QStringLiteral("EXECUTE PROCEDURE %1(%2)").arg(name_, placeholders.join(QStringLiteral(", ")));
-    return connection_.execute(inputs.isEmpty() ? QStringLiteral("EXECUTE PROCEDURE %1").arg(name_) : sql, bound);
+    const QString sql =
+        QStringLiteral("EXECUTE PROCEDURE %1(%2)").arg(name_, placeholders.join(QStringLiteral(", ")));
+    return connection_.execute(inputs.isEmpty() ? QStringLiteral("EXECUTE PROCEDURE %1").arg(name_) : sql,
+                               bound);
 }
 
 } // namespace da

@@ -4,8 +4,12 @@ namespace da {
 
 namespace {
 // Parameter names are prefixed so that a column set and a key of the same name do not meet.
-QString valueParam(const QString& column) { return QStringLiteral("V_") + column; }
-QString keyParam(const QString& column) { return QStringLiteral("K_") + column; }
+QString valueParam(const QString& column) {
+    return QStringLiteral("V_") + column;
+}
+QString keyParam(const QString& column) {
+    return QStringLiteral("K_") + column;
+}
 } // namespace
 
 void TableWriter::insert(const QVariantHash& values) const {
@@ -16,9 +20,10 @@ void TableWriter::insert(const QVariantHash& values) const {
         placeholders << ':' + valueParam(it.key());
         params.insert(valueParam(it.key()), it.value());
     }
-    connection_.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table_, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                        params);
+    connection_.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table_, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+        params);
 }
 
 QString TableWriter::whereClause(const QVariantHash& key, QVariantHash& params) const {
@@ -38,8 +43,9 @@ void TableWriter::update(const QVariantHash& values, const QVariantHash& key) co
         params.insert(valueParam(it.key()), it.value());
     }
     const QString where = whereClause(key, params);
-    connection_.execute(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, assignments.join(QStringLiteral(", ")), where), params);
+    connection_.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(table_, assignments.join(QStringLiteral(", ")), where),
+                        params);
 }
 
 void TableWriter::remove(const QVariantHash& key) const {

@@ -8,7 +8,8 @@ namespace da {
 // option stores): one statement each, committed as it runs.
 class TableWriter {
 public:
-    TableWriter(const Connection& connection, const QString& table) : connection_(connection), table_(table) {}
+    TableWriter(const Connection& connection, const QString& table)
+        : connection_(connection), table_(table) {}
 
     void insert(const QVariantHash& values) const;
     // Sets the given columns on the rows matching every key column.

@@ -39,7 +39,9 @@ QMessageBox::Icon toQt(DialogService::Icon icon) {
 
 } // namespace
 
-DialogService& DialogService::instance() { return *current(); }
+DialogService& DialogService::instance() {
+    return *current();
+}
 
 std::unique_ptr<DialogService> DialogService::install(std::unique_ptr<DialogService> service) {
     std::swap(current(), service);
@@ -47,7 +49,8 @@ std::unique_ptr<DialogService> DialogService::install(std::unique_ptr<DialogServ
 }
 
 QMessageBox::StandardButton WidgetDialogService::message(QWidget* parent, Icon icon, const QString& title,
-                                                         const QString& text, QMessageBox::StandardButtons buttons,
+                                                         const QString& text,
+                                                         QMessageBox::StandardButtons buttons,
                                                          QMessageBox::StandardButton defaultButton) {
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
@@ -56,8 +59,9 @@ QMessageBox::StandardButton WidgetDialogService::message(QWidget* parent, Icon i
     return QMessageBox::StandardButton(box.exec());
 }
 
-std::optional<QString> WidgetDialogService::input(QWidget* parent, const QString& title, const QString& prompt,
-                                                  const QString& initial, const InputOptions& options) {
+std::optional<QString> WidgetDialogService::input(QWidget* parent, const QString& title,
+                                                  const QString& prompt, const QString& initial,
+                                                  const InputOptions& options) {
     QDialog dialog(parent);
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
@@ -97,7 +101,8 @@ QString WidgetDialogService::openFile(QWidget* parent, const QString& title, con
 QString WidgetDialogService::saveFile(QWidget* parent, const QString& title, const QString& path,
                                       const QString& filter) {
     // The caller writes over an existing file without a second question.
-    return QFileDialog::getSaveFileName(parent, title, path, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, path, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 bool WidgetDialogService::choosePrinter(QWidget* parent, QPrinter& printer) {

@@ -23,15 +23,18 @@ public:
 
     virtual ~DialogService() = default;
 
-    virtual QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton
+    message(QWidget* parent, Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
     // The typed text, or nothing when the box was cancelled.
     virtual std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
                                          const QString& initial, const InputOptions& options) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
-    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) = 0;
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& path,
+                             const QString& filter) = 0;
     // Lets the user choose and set up a printer; false when cancelled.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
 
@@ -40,7 +43,9 @@ public:
     static std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> service);
 };
 
-inline DialogService& dialogs() { return DialogService::instance(); }
+inline DialogService& dialogs() {
+    return DialogService::instance();
+}
 
 // The service of the running program: real Qt dialogs, in French.
 class WidgetDialogService : public DialogService {
@@ -48,11 +53,13 @@ public:
     QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
-    std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt, const QString& initial,
-                                 const InputOptions& options) override;
+    std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
+                                 const QString& initial, const InputOptions& options) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
-    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& path,
+                     const QString& filter) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 

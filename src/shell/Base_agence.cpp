@@ -15,7 +15,9 @@ TDataModule1::~TDataModule1() {
         theDataModule = nullptr;
 }
 
-TDataModule1* TDataModule1::instance() { return theDataModule; }
+TDataModule1* TDataModule1::instance() {
+    return theDataModule;
+}
 
 da::Dataset* TDataModule1::dataset(const QString& name) {
     auto it = datasets_.find(name);
@@ -26,4 +28,6 @@ da::Dataset* TDataModule1::dataset(const QString& name) {
     return dataset;
 }
 
-void TDataModule1::openDatabase(const QString& databaseName) { UniConnection1->open(databaseName); }
+void TDataModule1::openDatabase(const QString& databaseName) {
+    UniConnection1->open(databaseName);
+}

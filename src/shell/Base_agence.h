@@ -30,4 +30,6 @@ private:
 };
 
 // The connection of the running program, for screens and windows.
-inline da::Connection& appConnection() { return TDataModule1::instance()->connection(); }
+inline da::Connection& appConnection() {
+    return TDataModule1::instance()->connection();
+}

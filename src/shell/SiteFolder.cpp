@@ -17,17 +17,29 @@ QString resourceText(const QString& path) {
 
 SiteFolder::SiteFolder(const QString& root) : root_(QDir(root).absolutePath()) {}
 
-QString SiteFolder::dataDir() const { return QDir(root_).filePath(QStringLiteral("data")); }
+QString SiteFolder::dataDir() const {
+    return QDir(root_).filePath(QStringLiteral("data"));
+}
 
-QString SiteFolder::etatDir() const { return QDir(root_).filePath(QStringLiteral("etat")); }
+QString SiteFolder::etatDir() const {
+    return QDir(root_).filePath(QStringLiteral("etat"));
+}
 
-QString SiteFolder::templateDatabase() const { return QDir(dataDir()).filePath(QStringLiteral("REPARATION.FDB")); }
+QString SiteFolder::templateDatabase() const {
+    return QDir(dataDir()).filePath(QStringLiteral("REPARATION.FDB"));
+}
 
-QString SiteFolder::workingFolderPath(const QString& label) const { return QDir(dataDir()).filePath(label); }
+QString SiteFolder::workingFolderPath(const QString& label) const {
+    return QDir(dataDir()).filePath(label);
+}
 
-QString SiteFolder::schemaScript() { return resourceText(QStringLiteral(":/db/schema.sql")); }
+QString SiteFolder::schemaScript() {
+    return resourceText(QStringLiteral(":/db/schema.sql"));
+}
 
-QString SiteFolder::sampleScript() { return resourceText(QStringLiteral(":/db/sample.sql")); }
+QString SiteFolder::sampleScript() {
+    return resourceText(QStringLiteral(":/db/sample.sql"));
+}
 
 void SiteFolder::prepare() const {
     QDir().mkpath(dataDir());
@@ -48,7 +60,8 @@ void SiteFolder::copyMissingTemplates() const {
         const QString source = it.next();
         const QString target = QDir(etatDir()).filePath(it.fileName());
         if (findCaseInsensitive(etatDir(), it.fileName()).isEmpty() && QFile::copy(source, target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(target,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }
 

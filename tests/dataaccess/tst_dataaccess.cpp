@@ -65,7 +65,8 @@ private slots:
 
     void faultyScriptIsReportedNotSwallowed() {
         // A procedure body naming an unknown exception fails only when its DDL commits.
-        const QString script = "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXCEPTION NOPE; END^\nSET TERM ; ^\n";
+        const QString script =
+            "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXCEPTION NOPE; END^\nSET TERM ; ^\n";
         QVERIFY_THROWS_EXCEPTION(DbError, DatabaseCreator::create(dir.filePath("bad.fdb"), {script}));
     }
 

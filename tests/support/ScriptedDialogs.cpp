@@ -20,7 +20,8 @@ QString ScriptedDialogs::lastMessage() const {
     return texts.isEmpty() ? QString() : texts.last();
 }
 
-QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, Icon icon, const QString& title, const QString& text,
+QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, Icon icon, const QString& title,
+                                                     const QString& text,
                                                      QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton) {
     shown_.append({QStringLiteral("message"), icon, title, text, buttons, {}});
@@ -34,8 +35,8 @@ QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, Icon icon, const 
     return QMessageBox::NoButton;
 }
 
-std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& title, const QString& prompt, const QString&,
-                                              const InputOptions& options) {
+std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& title, const QString& prompt,
+                                              const QString&, const InputOptions& options) {
     shown_.append({QStringLiteral("input"), Icon::None, title, prompt, {}, options});
     if (answers_.isEmpty())
         return std::nullopt;

@@ -41,11 +41,13 @@ public:
     QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
-    std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt, const QString& initial,
-                                 const InputOptions& options) override;
+    std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
+                                 const QString& initial, const InputOptions& options) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
-    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& path,
+                     const QString& filter) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 
 private:

@@ -10,7 +10,8 @@ namespace {
 // One empty and one sample database per test program, copied for each test.
 QString cachedDatabase(bool sample) {
     static QTemporaryDir cache;
-    const QString path = QDir(cache.path()).filePath(sample ? QStringLiteral("sample.fdb") : QStringLiteral("empty.fdb"));
+    const QString path =
+        QDir(cache.path()).filePath(sample ? QStringLiteral("sample.fdb") : QStringLiteral("empty.fdb"));
     if (!QFile::exists(path)) {
         QStringList scripts{SiteFolder::schemaScript()};
         if (sample)
@@ -28,7 +29,9 @@ void copyWritable(const QString& from, const QString& to) {
 
 } // namespace
 
-TestSite::TestSite() { QDir(path()).mkpath(QStringLiteral("data")); }
+TestSite::TestSite() {
+    QDir(path()).mkpath(QStringLiteral("data"));
+}
 
 QString TestSite::addWorkingFolder(const QString& label, bool sample) const {
     const QString target = site().workingFolderPath(label);
