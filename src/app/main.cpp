@@ -1,1 +1,105 @@
-int main() { return 0; }
+// The program's entry point: site folder, configuration, then the main window.
+#include "dataaccess/DbError.h"
+#include "kit/DialogService.h"
+#include "kit/ErrorDisplay.h"
+#include "shell/NC.h"
+#include "shell/ScreenOpeners.h"
+#include "shell/SiteFolder.h"
+#include "shell/SnapshotRunner.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+#include <cstring>
+
+namespace {
+
+bool asksForSnapshots(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--snapshot") == 0 || std::strncmp(argv[i], "--snapshot=", 11) == 0)
+            return true;
+    return false;
+}
+
+void loadFrenchTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
+// Prepares the site: template database, report templates, and on request a sample folder
+// when the site has no working folder yet.
+void prepareSite(bool sample) {
+    const SiteFolder site;
+    site.prepare();
+    if (sample && QDir(site.dataDir()).entryList({QStringLiteral("*.TRV")}, QDir::Files).isEmpty())
+        site.createSampleFolder(QStringLiteral("EXEMPLE.TRV"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Snapshots need no screen.
+    if (asksForSnapshots(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    kit::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("reparation"));
+    QApplication::setApplicationDisplayName(QStringLiteral("REPARATION"));
+    QLocale::setDefault(QLocale::system());
+    loadFrenchTranslation(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Suivi de la maintenance du parc"));
+    parser.addHelpOption();
+    const QCommandLineOption siteOption(QStringLiteral("site"), QStringLiteral("Dossier du site."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption roleOption(QStringLiteral("role"), QStringLiteral("Poste : SERVEUR ou CLIENT."),
+                                        QStringLiteral("ROLE"));
+    const QCommandLineOption orgOption(QStringLiteral("org"), QStringLiteral("Nom de l'organisme."),
+                                       QStringLiteral("NOM"));
+    const QCommandLineOption snapshotOption(
+        QStringLiteral("snapshot"), QStringLiteral("Rend chaque fenêtre en DIR/<classe>.png et quitte."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption sampleOption(
+        QStringLiteral("sample"),
+        QStringLiteral("Crée le dossier d'exemple EXEMPLE.TRV quand le site n'en a aucun."));
+    parser.addOptions({siteOption, roleOption, orgOption, snapshotOption, sampleOption});
+    parser.process(app);
+
+    if (parser.isSet(siteOption)) {
+        const QString site = parser.value(siteOption);
+        if (!QDir().mkpath(site) || !QDir::setCurrent(site)) {
+            kit::dialogs().message(nullptr, kit::DialogService::Icon::Critical,
+                                   QApplication::applicationDisplayName(),
+                                   QStringLiteral("Le dossier du site %1 n'est pas accessible.").arg(site));
+            return 1;
+        }
+    }
+
+    QString iniPath = SiteFolder::findCaseInsensitive(QDir::currentPath(), QStringLiteral("reparation.ini"));
+    if (iniPath.isEmpty())
+        iniPath = QDir::current().filePath(QStringLiteral("reparation.ini"));
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    MainWindowOptions options;
+    options.role = ini.value(QStringLiteral("poste/role")).toString().trimmed();
+    options.organisation = ini.value(QStringLiteral("poste/organisation")).toString().trimmed();
+    options.databasePassword =
+        ini.value(QStringLiteral("firebird/password"), QStringLiteral("masterkey")).toString().trimmed();
+    if (parser.isSet(roleOption))
+        options.role = parser.value(roleOption);
+    if (parser.isSet(orgOption))
+        options.organisation = parser.value(orgOption);
+
+    if (parser.isSet(snapshotOption))
+        return runSnapshotMode(parser.value(snapshotOption), options.organisation);
+
+    kit::ErrorDisplay::run([&] { prepareSite(parser.isSet(sampleOption)); });
+    registerScreenOpeners();
+    TMenu_principale window(options);
+    window.showMaximized();
+    return app.exec();
+}

@@ -3,8 +3,11 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 
+#include <QDir>
 #include <QHash>
 #include <QObject>
+
+class QWidget;
 
 // The data module: owns the one database connection of the program and the shared datasets.
 // Created once at start-up and alive until the program ends.
@@ -20,13 +23,32 @@ public:
     // A shared dataset by its name (created on first use over the connection).
     da::Dataset* dataset(const QString& name);
 
+    // SYSDBA password for a Firebird server (the embedded engine ignores it).
+    void setDatabasePassword(const QString& password) { password_ = password; }
+
     // Closes whatever is open and opens the given database file or "host:path".
     void openDatabase(const QString& databaseName);
 
+    // A client workstation's start: reads the client path file (Ch.txt, any case) of the folder,
+    // connects to the database of its first line and opens the per-user option store. Returns
+    // the working-folder label of its second line. A read or connection error is shown and
+    // stops there; whatever was done before stays done.
+    QString startClient(const QString& folder = QDir::currentPath(), QWidget* errorParent = nullptr);
+
+    // Opens data/<label> of the current directory as the working folder and loads the per-user
+    // option store. False when the connection failed (the error has been shown).
+    bool openWorkingFolder(const QString& label, QWidget* errorParent = nullptr);
+
     da::Connection* UniConnection1;
+    // The global option store (table OPTION_STOCK) and the per-user option store.
+    da::Dataset* OPTION_TOURISM;
+    da::Dataset* OPTION_LOCALS_UTILISATEUR;
 
 private:
+    void openUserOptions();
+
     QHash<QString, da::Dataset*> datasets_;
+    QString password_ = QStringLiteral("masterkey");
 };
 
 // The connection of the running program, for screens and windows.

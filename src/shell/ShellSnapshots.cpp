@@ -1,3 +1,63 @@
+#include "shell/AccessRights.h"
+#include "shell/NC.h"
+#include "shell/Option.h"
+#include "shell/Save_donne.h"
 #include "shell/Snapshot.h"
+#include "shell/SplashScreen.h"
+#include "shell/choixz_basse.h"
+#include "shell/password.h"
 
-void registerShellSnapshots(SnapshotRegistry&) {}
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+void registerShellSnapshots(SnapshotRegistry& registry) {
+    registry.add(QStringLiteral("TMenu_principale"), []() -> QWidget* {
+        // A second main window showing what the program's own shows after the login.
+        const TMenu_principale* shown = TMenu_principale::instance();
+        MainWindowOptions options;
+        options.role = shown ? shown->role() : QString();
+        options.organisation = shown ? shown->organisation() : QString();
+        options.showSplash = false;
+        options.armLoginTimer = false;
+        auto* window = new TMenu_principale(options);
+        if (shown) {
+            window->setPanelText(TMenu_principale::FolderPanel, shown->folderLabel());
+            window->setUser(shown->userName(), shown->currentUserKey());
+            window->enableEntries(
+                AccessRights::entriesFor(shown->userName(), [](const QString&) { return QString(); }));
+        }
+        window->resize(1280, 800);
+        return window;
+    });
+    registry.add(QStringLiteral("TSplash"), []() -> QWidget* {
+        auto* form = new SplashForm;
+        form->setBitmap(TSplash::premultiplied(TSplash::resourceImage()));
+        return form;
+    });
+    registry.add(QStringLiteral("TPassw"), []() -> QWidget* {
+        auto* login = new TPassw(TPassw::Mode::FirstLogin);
+        login->setPrepareOnShow(false);
+        if (const TMenu_principale* main = TMenu_principale::instance()) {
+            login->Label3->setText(main->organisation());
+            login->Label7->setText(main->role());
+            login->Label9->setText(main->folderLabel());
+        }
+        login->loadUsers();
+        return login;
+    });
+    registry.add(QStringLiteral("TF_choixz_base"), []() -> QWidget* {
+        auto* folders = new TF_choixz_base;
+        if (QTreeWidgetItem* first = folders->ElShellList1->topLevelItem(0))
+            first->setSelected(true);
+        return folders;
+    });
+    registry.add(QStringLiteral("TOptions"), []() -> QWidget* { return new TOptions; });
+    registry.add(QStringLiteral("TFsave_donne"), []() -> QWidget* {
+        auto* archive = new TFsave_donne;
+        archive->setRunOnShow(false);
+        archive->Bar1->setValue(6);
+        return archive;
+    });
+}

@@ -1,0 +1,445 @@
+#include "kit/Grid.h"
+
+#include "kit/NumberFormat.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kit {
+
+// The column headers, with the filter row drawn under them when it is shown.
+class FilterHeader : public QHeaderView {
+public:
+    explicit FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent), edit_(new QLineEdit(this)) {
+        edit_->setObjectName(QStringLiteral("filterRow"));
+        edit_->setPlaceholderText(tr("Recherche ici ..."));
+        edit_->setAccessibleName(tr("Filtre de la liste"));
+        edit_->setClearButtonEnabled(true);
+        edit_->hide();
+    }
+
+    QLineEdit* edit() const { return edit_; }
+    bool filterVisible() const { return filterVisible_; }
+    void setFilterVisible(bool visible) {
+        filterVisible_ = visible;
+        edit_->setVisible(visible);
+        updateGeometry();
+        placeEdit();
+    }
+
+    QSize sizeHint() const override {
+        QSize size = QHeaderView::sizeHint();
+        if (filterVisible_)
+            size.rheight() += filterHeight();
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        QHeaderView::paintSection(painter, filterVisible_ ? rect.adjusted(0, 0, 0, -filterHeight()) : rect,
+                                  logicalIndex);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QHeaderView::resizeEvent(event);
+        placeEdit();
+    }
+
+private:
+    int filterHeight() const { return edit_->sizeHint().height(); }
+    void placeEdit() {
+        edit_->setGeometry(0, height() - filterHeight(), width(), filterHeight());
+        edit_->raise();
+    }
+
+    QLineEdit* edit_;
+    bool filterVisible_ = false;
+};
+
+namespace {
+
+// The narrow column left of the rows, marking the current row with a triangle.
+class RowIndicator : public QHeaderView {
+public:
+    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+    }
+    QSize sizeHint() const override { return {14, QHeaderView::sizeHint().height()}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        const auto* table = qobject_cast<const QTableView*>(parentWidget());
+        if (!table || !table->selectionModel() ||
+            table->selectionModel()->currentIndex().row() != logicalIndex)
+            return;
+        const QPointF centre = QRectF(rect).center();
+        QPainterPath arrow;
+        arrow.moveTo(centre.x() - 3, centre.y() - 4);
+        arrow.lineTo(centre.x() + 3, centre.y());
+        arrow.lineTo(centre.x() - 3, centre.y() + 4);
+        arrow.closeSubpath();
+        painter->save();
+        painter->setClipRect(rect); // the base painting leaves its own clip behind
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(arrow, palette().color(QPalette::WindowText));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+// The footer under the rows: each summary drawn under its column.
+class GridFooter : public QWidget {
+public:
+    GridFooter(QTableView* view, QWidget* parent) : QWidget(parent), view_(view) {
+        setObjectName(QStringLiteral("footer"));
+        setFixedHeight(fontMetrics().height() + 8);
+        setAutoFillBackground(true);
+    }
+    void setTexts(const QHash<int, QString>& texts) {
+        texts_ = texts;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        const int left = view_->frameWidth() + view_->verticalHeader()->width();
+        const int right = left + view_->viewport()->width();
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setClipRect(QRect(left, 0, right - left, height()));
+        for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
+            if (view_->isColumnHidden(it.key()))
+                continue;
+            const int x = left + view_->horizontalHeader()->sectionViewportPosition(it.key());
+            const QRect cell(x, 1, view_->columnWidth(it.key()), height() - 2);
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, it.value());
+        }
+    }
+
+private:
+    QTableView* view_;
+    QHash<int, QString> texts_;
+};
+
+Grid::Grid(QWidget* parent)
+    : QWidget(parent), model_(new GridModel(this)), view_(new QTableView(this)),
+      header_(new FilterHeader(view_)) {
+    view_->setObjectName(QStringLiteral("gridView"));
+    view_->setHorizontalHeader(header_);
+    view_->setVerticalHeader(new RowIndicator(view_));
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(false);
+    view_->setTabKeyNavigation(false);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+    header_->setHighlightSections(false);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header_->setContextMenuPolicy(Qt::CustomContextMenu);
+    header_->setStretchLastSection(false);
+
+    footer_ = new GridFooter(view_, this);
+    footer_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_);
+    layout->addWidget(footer_);
+
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    header_->edit()->installEventFilter(this);
+
+    connect(header_->edit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_->setFilterText(text); });
+    connect(model_, &QAbstractItemModel::modelReset, this, &Grid::afterRowsChanged);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { followView(current); });
+    connect(view_, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit rowClicked(model_->sourceRow(index.row())); });
+    connect(view_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit rowActivated(model_->sourceRow(index.row())); });
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        emit contextMenuRequested(view_->viewport()->mapToGlobal(pos),
+                                  model_->sourceRow(view_->indexAt(pos).row()));
+    });
+    connect(header_, &QWidget::customContextMenuRequested, this, &Grid::showHeaderMenu);
+    const auto repaintFooter = [this] { footer_->update(); };
+    connect(header_, &QHeaderView::sectionResized, footer_, repaintFooter);
+    connect(header_, &QHeaderView::geometriesChanged, footer_, repaintFooter);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, repaintFooter);
+}
+
+void Grid::setDataset(da::Dataset* dataset) {
+    if (model_->source())
+        model_->source()->disconnect(this);
+    model_->setSource(dataset);
+    if (dataset)
+        connect(dataset, &da::Dataset::currentRowChanged, this, &Grid::followDataset);
+    applyColumnLayout();
+    afterRowsChanged();
+}
+
+void Grid::setColumns(const QList<GridColumn>& columns) {
+    model_->setColumns(columns);
+    applyColumnLayout();
+}
+
+void Grid::setColumnVisible(const QString& field, bool visible) {
+    const int column = model_->columnOf(field);
+    if (column < 0)
+        return;
+    model_->setColumnVisible(column, visible);
+    view_->setColumnHidden(column, !visible);
+    fitColumns();
+    updateFooter();
+}
+
+bool Grid::isColumnVisible(const QString& field) const {
+    const int column = model_->columnOf(field);
+    return column >= 0 && !view_->isColumnHidden(column);
+}
+
+int Grid::columnWidth(const QString& field) const {
+    const int column = model_->columnOf(field);
+    return column < 0 ? 0 : view_->columnWidth(column);
+}
+
+void Grid::setAutoWidth(bool on) {
+    autoWidth_ = on;
+    view_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitColumns();
+}
+
+void Grid::setFilterRowVisible(bool visible) {
+    header_->setFilterVisible(visible);
+    if (!visible)
+        header_->edit()->clear();
+    QMetaObject::invokeMethod(view_, "updateGeometries");
+}
+
+bool Grid::isFilterRowVisible() const {
+    return header_->filterVisible();
+}
+
+void Grid::setFilterPrompt(const QString& prompt) {
+    header_->edit()->setPlaceholderText(prompt);
+}
+
+void Grid::setFilterText(const QString& text) {
+    header_->edit()->setText(text);
+}
+
+QString Grid::filterText() const {
+    return header_->edit()->text();
+}
+
+QLineEdit* Grid::filterEdit() const {
+    return header_->edit();
+}
+
+void Grid::setSummaries(const QList<GridSummary>& summaries) {
+    summaries_ = summaries;
+    footer_->setVisible(!summaries.isEmpty());
+    updateFooter();
+}
+
+bool Grid::hasFooter() const {
+    return !summaries_.isEmpty();
+}
+
+QString Grid::summaryText(const QString& field) const {
+    return summaryTexts_.value(field.toUpper());
+}
+
+void Grid::setLocked(bool locked) {
+    locked_ = locked;
+    header_->edit()->setReadOnly(locked);
+}
+
+int Grid::visibleRowCount() const {
+    return model_->rowCount();
+}
+
+int Grid::selectedSourceRow() const {
+    const QModelIndex current = view_->selectionModel()->currentIndex();
+    return current.isValid() ? model_->sourceRow(current.row()) : -1;
+}
+
+QRect Grid::rowRect(int sourceRow) const {
+    const int row = model_->rowOf(sourceRow);
+    if (row < 0)
+        return {};
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            return view_->visualRect(model_->index(row, c));
+    return {};
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        if (locked_ && watched != header_->edit())
+            return true;
+        break;
+    case QEvent::KeyPress:
+        if (locked_)
+            return true;
+        if (watched == view_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedSourceRow() >= 0) {
+                emit rowActivated(selectedSourceRow());
+                return true;
+            }
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == view_->viewport())
+            fitColumns();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Grid::followDataset(int sourceRow) {
+    const int row = model_->rowOf(sourceRow);
+    syncing_ = true;
+    if (row >= 0) {
+        int column = 0;
+        while (column < model_->columnCount() - 1 && view_->isColumnHidden(column))
+            ++column;
+        const QModelIndex index = model_->index(row, column);
+        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+        view_->scrollTo(index);
+    } else {
+        view_->selectionModel()->clear();
+    }
+    syncing_ = false;
+    view_->verticalHeader()->viewport()->update();
+}
+
+void Grid::followView(const QModelIndex& current) {
+    view_->verticalHeader()->viewport()->update();
+    if (syncing_ || !current.isValid() || !dataset())
+        return;
+    dataset()->setCurrentRow(model_->sourceRow(current.row()));
+}
+
+void Grid::afterRowsChanged() {
+    updateFooter();
+    da::Dataset* data = dataset();
+    if (!data)
+        return;
+    const int current = data->currentRow();
+    if (model_->rowOf(current) < 0 && model_->rowCount() > 0) {
+        // The current row was filtered out: the first row that is still shown takes its place.
+        data->setCurrentRow(model_->sourceRow(0));
+    }
+    followDataset(data->currentRow());
+}
+
+void Grid::showHeaderMenu(const QPoint& pos) {
+    QMenu menu(this);
+    const QList<GridColumn>& all = model_->columns();
+    for (const GridColumn& column : all) {
+        if (column.caption.isEmpty())
+            continue;
+        QAction* action = menu.addAction(column.caption);
+        action->setCheckable(true);
+        action->setChecked(isColumnVisible(column.field));
+        const QString field = column.field;
+        connect(action, &QAction::toggled, this, [this, field](bool on) { setColumnVisible(field, on); });
+    }
+    menu.exec(header_->mapToGlobal(pos));
+}
+
+void Grid::applyColumnLayout() {
+    const QList<GridColumn>& all = model_->columns();
+    for (int c = 0; c < all.size(); ++c) {
+        view_->setColumnHidden(c, !all[c].visible);
+        header_->setSectionResizeMode(c, all[c].fixedWidth ? QHeaderView::Fixed : QHeaderView::Interactive);
+        header_->resizeSection(c, all[c].width);
+    }
+    fitColumns();
+    updateFooter();
+}
+
+void Grid::fitColumns() {
+    if (!autoWidth_)
+        return;
+    const QList<GridColumn>& all = model_->columns();
+    int available = view_->viewport()->width();
+    int flexible = 0;
+    int lastFlexible = -1;
+    for (int c = 0; c < all.size(); ++c) {
+        if (view_->isColumnHidden(c))
+            continue;
+        if (all[c].fixedWidth) {
+            available -= all[c].width;
+        } else {
+            flexible += all[c].width;
+            lastFlexible = c;
+        }
+    }
+    if (flexible <= 0 || available <= 0)
+        return;
+    int used = 0;
+    for (int c = 0; c < all.size(); ++c) {
+        if (view_->isColumnHidden(c) || all[c].fixedWidth)
+            continue;
+        const int width = c == lastFlexible ? available - used : all[c].width * available / flexible;
+        header_->resizeSection(c, qMax(width, 20));
+        used += width;
+    }
+}
+
+void Grid::updateFooter() {
+    summaryTexts_.clear();
+    QHash<int, QString> byColumn;
+    da::Dataset* data = dataset();
+    for (const GridSummary& summary : summaries_) {
+        QString text;
+        if (summary.kind == GridSummary::Count) {
+            text = QLocale().toString(model_->rowCount());
+        } else {
+            double sum = 0;
+            const int field = data ? data->fieldIndex(summary.field) : -1;
+            for (int r = 0; r < model_->rowCount(); ++r)
+                sum += data->value(model_->sourceRow(r), field).toDouble();
+            text = formatNumber(sum, summary.format);
+        }
+        summaryTexts_.insert(summary.field.toUpper(), text);
+        const int column = model_->columnOf(summary.field);
+        if (column >= 0)
+            byColumn.insert(column, text);
+    }
+    footer_->setTexts(byColumn);
+}
+
+} // namespace kit

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "kit/GridModel.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QTableView;
+
+namespace kit {
+
+class GridFooter;
+class FilterHeader;
+
+// A footer cell under one column: the number of rows or the sum of the column.
+struct GridSummary {
+    enum Kind { Count, Sum };
+    QString field;
+    Kind kind = Count;
+    QString format; // for sums, e.g. "0.00"
+};
+
+// A read-only list over a dataset: configured columns, an optional filter row under the
+// headers that filters the fetched rows at each keystroke, an optional footer with counts
+// and sums, a row indicator and whole-row selection. Its selected row and the dataset's
+// current row follow each other both ways. A locked grid ignores mouse and keyboard.
+class Grid : public QWidget {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget* parent = nullptr);
+
+    void setDataset(da::Dataset* dataset);
+    da::Dataset* dataset() const { return model_->source(); }
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return model_->columns(); }
+    void setColumnVisible(const QString& field, bool visible);
+    bool isColumnVisible(const QString& field) const;
+    int columnWidth(const QString& field) const;
+    // Columns without a fixed width share the width of the grid in proportion to their widths.
+    void setAutoWidth(bool on);
+
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
+    void setFilterPrompt(const QString& prompt);
+    void setFilterText(const QString& text);
+    QString filterText() const;
+
+    void setSummaries(const QList<GridSummary>& summaries);
+    bool hasFooter() const;
+    QString summaryText(const QString& field) const; // the footer's text under that column
+
+    void setLocked(bool locked);
+    bool isLocked() const { return locked_; }
+
+    int visibleRowCount() const;
+    // The dataset row that the grid shows selected; -1 when none is shown (empty or filtered out).
+    int selectedSourceRow() const;
+    // Where a row is drawn, in the view's viewport coordinates (invalid when not shown).
+    QRect rowRect(int sourceRow) const;
+
+    QTableView* view() const { return view_; }
+    QLineEdit* filterEdit() const;
+    GridModel* model() const { return model_; }
+
+signals:
+    // The user clicked a row, also the one already selected.
+    void rowClicked(int sourceRow);
+    // Double click or Enter on a row.
+    void rowActivated(int sourceRow);
+    void contextMenuRequested(const QPoint& globalPos, int sourceRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followDataset(int sourceRow);
+    void followView(const QModelIndex& current);
+    void afterRowsChanged();
+    void showHeaderMenu(const QPoint& pos);
+    void applyColumnLayout();
+    void fitColumns();
+    void updateFooter();
+
+    GridModel* model_;
+    QTableView* view_;
+    FilterHeader* header_;
+    GridFooter* footer_;
+    QList<GridSummary> summaries_;
+    QHash<QString, QString> summaryTexts_;
+    bool locked_ = false;
+    bool autoWidth_ = false;
+    bool syncing_ = false;
+};
+
+} // namespace kit

@@ -1,0 +1,130 @@
+#include "kit/LookupCombo.h"
+
+#include "kit/FocusLook.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace kit {
+
+LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+    applyFocusLook(this, FocusLook::Lookup);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        selectRow(index);
+        emit chosen(keyValue());
+    });
+}
+
+void LookupCombo::setDataset(da::Dataset* dataset, const QString& displayField, const QString& keyField) {
+    if (dataset_)
+        dataset_->disconnect(this);
+    dataset_ = dataset;
+    displayField_ = displayField;
+    keyField_ = keyField;
+    setModel(dataset);
+    setModelColumn(qMax(0, displayColumn()));
+    setCurrentIndex(-1);
+    if (!dataset)
+        return;
+    connect(dataset, &QAbstractItemModel::modelAboutToBeReset, this, &LookupCombo::remember);
+    connect(dataset, &QAbstractItemModel::modelReset, this, &LookupCombo::restore);
+    connect(dataset, &da::Dataset::currentRowChanged, this, &LookupCombo::followDataset);
+    if (dataset->currentRow() >= 0)
+        followDataset(dataset->currentRow());
+}
+
+void LookupCombo::setColumns(const QList<LookupColumn>& columns) {
+    columns_ = columns;
+    auto* table = new QTableView(this);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setShowGrid(false);
+    setView(table);
+    int width = 0;
+    if (dataset_) {
+        for (int c = 0; c < dataset_->columnCount(); ++c)
+            table->setColumnHidden(c, true);
+        for (const LookupColumn& column : columns) {
+            const int index = dataset_->fieldIndex(column.field);
+            if (index < 0)
+                continue;
+            table->setColumnHidden(index, false);
+            table->setColumnWidth(index, column.width);
+            table->horizontalHeader()->moveSection(table->horizontalHeader()->visualIndex(index),
+                                                   int(&column - columns.constData()));
+            width += column.width;
+        }
+    }
+    table->setMinimumWidth(width + 20);
+}
+
+int LookupCombo::displayColumn() const {
+    return dataset_ ? dataset_->fieldIndex(displayField_) : -1;
+}
+
+QVariant LookupCombo::keyValue() const {
+    if (!dataset_ || currentIndex() < 0)
+        return {};
+    return dataset_->value(currentIndex(), keyField_);
+}
+
+bool LookupCombo::setKeyValue(const QVariant& key) {
+    const int row = (dataset_ && !key.isNull()) ? dataset_->find({{keyField_, key}}) : -1;
+    selectRow(row);
+    return row >= 0;
+}
+
+bool LookupCombo::selectByText(const QString& text) {
+    const int row = (dataset_ && !text.isNull()) ? dataset_->find({{displayField_, text}}) : -1;
+    selectRow(row);
+    return row >= 0;
+}
+
+void LookupCombo::clear() {
+    selectRow(-1);
+}
+
+void LookupCombo::selectRow(int row) {
+    following_ = true;
+    setCurrentIndex(row);
+    if (row >= 0 && dataset_)
+        dataset_->setCurrentRow(row);
+    following_ = false;
+}
+
+void LookupCombo::followDataset(int row) {
+    if (following_)
+        return;
+    if (restoring_) {
+        // A re-read: the box keeps its own choice (or stays empty) instead of the row the
+        // dataset lands on.
+        restoring_ = false;
+        return;
+    }
+    setCurrentIndex(row);
+}
+
+void LookupCombo::remember() {
+    rememberedKey_ = keyValue();
+}
+
+void LookupCombo::restore() {
+    setModelColumn(qMax(0, displayColumn()));
+    restoring_ = true;
+    const int row =
+        (!rememberedKey_.isNull() && dataset_) ? dataset_->find({{keyField_, rememberedKey_}}) : -1;
+    following_ = true;
+    setCurrentIndex(row);
+    following_ = false;
+    if (row >= 0 && dataset_ && dataset_->currentRow() != row)
+        dataset_->setCurrentRow(row);
+    else if (row < 0 && dataset_ && dataset_->currentRow() < 0)
+        restoring_ = false;
+}
+
+} // namespace kit

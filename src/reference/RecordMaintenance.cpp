@@ -1,0 +1,526 @@
+#include "reference/RecordMaintenance.h"
+
+#include "dataaccess/Dataset.h"
+#include "dataaccess/StoredProc.h"
+#include "kit/ChoiceBox.h"
+#include "kit/DeletionPassword.h"
+#include "kit/DialogService.h"
+#include "kit/EnterChain.h"
+#include "kit/ErrorDisplay.h"
+#include "kit/Grid.h"
+#include "kit/LookupCombo.h"
+#include "kit/TextBox.h"
+#include "shell/Base_agence.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace reference {
+
+namespace {
+
+const QColor buttonBarColour(13, 51, 89);
+const QColor entryPanelColour(201, 215, 222);
+
+QPushButton* barButton(const QString& caption, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    // Enter belongs to the entry boxes: no button of these screens is a default button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumWidth(96);
+    return button;
+}
+
+QFrame* colouredFrame(const QString& objectName, const QColor& colour, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, colour);
+    frame->setPalette(palette);
+    return frame;
+}
+
+// Blank fields are saved as empty texts, never as nulls.
+QString nonNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+// One place of the button bar shared by two buttons, of which at most one is shown.
+class SharedPlace : public QWidget {
+public:
+    SharedPlace(QPushButton* first, QPushButton* second, QWidget* parent)
+        : QWidget(parent), layout_(new QStackedLayout(this)), empty_(new QWidget(this)) {
+        layout_->addWidget(empty_);
+        layout_->addWidget(first);
+        layout_->addWidget(second);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void show(QPushButton* button) { layout_->setCurrentWidget(button); }
+    void showNone() { layout_->setCurrentWidget(empty_); }
+
+private:
+    QStackedLayout* layout_;
+    QWidget* empty_;
+};
+
+RecordMaintenanceScreen::RecordMaintenanceScreen(ScreenDescription description, QWidget* parent)
+    : QDialog(parent), description_(std::move(description)), connection_(appConnection()) {
+    setObjectName(description_.className);
+    setWindowTitle(description_.windowCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(description_.size);
+    setFont(QFont(QStringLiteral("Carlito"), 11));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildButtonBar(layout);
+    buildEntryPanel(layout);
+    buildList(layout);
+    buildBottomBar(layout);
+
+    editId_ = new QLineEdit(this);
+    editId_->setObjectName(QStringLiteral("EditId"));
+    editId_->hide();
+
+    showBrowsing();
+    openData();
+    grid_->view()->setFocus(Qt::OtherFocusReason);
+}
+
+RecordMaintenanceScreen::~RecordMaintenanceScreen() = default;
+
+void RecordMaintenanceScreen::buildButtonBar(QLayout* into) {
+    QFrame* bar = colouredFrame(QStringLiteral("buttonBar"), buttonBarColour, this);
+    bar->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: rgb(29, 78, 128); border: 1px solid rgb(88, 128, 168);"
+        " border-radius: 3px; padding: 6px 14px; font-weight: bold; }"
+        "QPushButton:hover { background-color: rgb(45, 104, 163); }"
+        "QPushButton:pressed { background-color: rgb(20, 60, 100); }"
+        "QPushButton:focus { border: 2px solid rgb(255, 214, 90); }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 8, 10, 8);
+
+    auto* header = new QLabel(description_.headerCaption, bar);
+    header->setObjectName(QStringLiteral("headerLabel"));
+    QFont headerFont(QStringLiteral("Carlito"), 18, QFont::Bold);
+    header->setFont(headerFont);
+    header->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(header);
+    row->addStretch(1);
+
+    newButton_ = barButton(tr("Nouveau"), QStringLiteral("cxButtonNouveau"), bar);
+    modifyButton_ = barButton(tr("Modifier"), QStringLiteral("cxButtonModifier"), bar);
+    saveButton_ = barButton(tr("Valider"), QStringLiteral("cxButtonValider"), bar);
+    cancelButton_ = barButton(tr("Annuler"), QStringLiteral("cxButtonAnnuler"), bar);
+    closeButton_ = barButton(tr("Fermer"), QStringLiteral("cxButtonFermer"), bar);
+    modifyOrSave_ = new SharedPlace(modifyButton_, saveButton_, bar);
+    cancelOrClose_ = new SharedPlace(cancelButton_, closeButton_, bar);
+    row->addWidget(newButton_);
+    row->addWidget(modifyOrSave_);
+    row->addWidget(cancelOrClose_);
+
+    connect(newButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::newRecord);
+    connect(modifyButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::modifyRecord);
+    connect(saveButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::saveRecord);
+    connect(cancelButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::cancelEntry);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
+    into->addWidget(bar);
+}
+
+void RecordMaintenanceScreen::buildEntryPanel(QLayout* into) {
+    entryPanel_ = colouredFrame(QStringLiteral("entryPanel"), entryPanelColour, this);
+    // A disabled panel still shows its values plainly: they are the selected record.
+    QPalette readable = entryPanel_->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    entryPanel_->setPalette(readable);
+    auto* grid = new QGridLayout(entryPanel_);
+    grid->setContentsMargins(14, 10, 14, 12);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(description_.captions == CaptionPlacement::Above ? 2 : 6);
+    const bool above = description_.captions == CaptionPlacement::Above;
+
+    for (const EntryField& field : std::as_const(description_.fields))
+        boxes_.insert(field.column, createBox(field));
+
+    for (const EntryField& field : std::as_const(description_.fields)) {
+        if (!field.inCaptionOf.isEmpty())
+            continue;
+        QWidget* box = boxes_.value(field.column);
+        QWidget* caption = nullptr;
+        // A box standing in this field's caption place takes the label's place.
+        for (const EntryField& other : std::as_const(description_.fields))
+            if (other.inCaptionOf == field.column)
+                caption = boxes_.value(other.column);
+        if (!caption && !field.caption.isEmpty()) {
+            auto* label = new QLabel(field.caption, entryPanel_);
+            label->setObjectName(QStringLiteral("Label_") + field.column);
+            label->setBuddy(box);
+            caption = label;
+        }
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(4);
+        cell->addWidget(box, 1);
+        cells_.insert(field.column, cell);
+        if (above) {
+            if (caption)
+                grid->addWidget(caption, 2 * field.row, field.col, 1, field.span,
+                                Qt::AlignLeft | Qt::AlignBottom);
+            grid->addLayout(cell, 2 * field.row + 1, field.col, 1, field.span);
+        } else {
+            if (caption)
+                grid->addWidget(caption, field.row, 2 * field.col, Qt::AlignRight | Qt::AlignVCenter);
+            grid->addLayout(cell, field.row, 2 * field.col + 1, 1, 2 * field.span - 1);
+        }
+    }
+    for (int c = 0; c < description_.panelColumns; ++c)
+        grid->setColumnStretch(above ? c : 2 * c + 1, 1);
+
+    QList<QWidget*> order;
+    for (const QString& column : std::as_const(description_.enterOrder))
+        order << boxes_.value(column);
+    enterChain_ = new kit::EnterChain(order, this);
+    into->addWidget(entryPanel_);
+}
+
+QWidget* RecordMaintenanceScreen::createBox(const EntryField& field) {
+    QWidget* box = nullptr;
+    // Every text is held to its column's width, so no save is refused for its length.
+    const int length = connection_.textColumnLength(description_.table, field.column);
+    switch (field.kind) {
+    case FieldKind::Text: {
+        auto* text = new kit::TextBox(entryPanel_);
+        text->setCapitals(field.capitals);
+        if (length > 0)
+            text->setMaxLength(length);
+        box = text;
+        break;
+    }
+    case FieldKind::Choice: {
+        auto* choice = new kit::ChoiceBox(field.choices, entryPanel_);
+        choice->setMaxLength(length);
+        choice->setText(field.initialText);
+        box = choice;
+        break;
+    }
+    case FieldKind::Lookup: {
+        auto* lookupList =
+            new da::Dataset(&connection_, QStringLiteral("lookup_") + field.column, field.lookup.sql, this);
+        lookupList->setKeyFields({field.lookup.keyField});
+        lookupLists_.insert(field.column, lookupList);
+        auto* combo = new kit::LookupCombo(entryPanel_);
+        combo->setDataset(lookupList, field.lookup.displayField, field.lookup.keyField);
+        box = combo;
+        break;
+    }
+    }
+    box->setObjectName(field.column);
+    box->setAccessibleName(field.accessibleName.isEmpty() ? field.caption : field.accessibleName);
+    return box;
+}
+
+void RecordMaintenanceScreen::buildList(QLayout* into) {
+    list_ = new da::Dataset(&connection_, description_.table, description_.listSql, this);
+    list_->setKeyFields({description_.keyColumn});
+    grid_ = new kit::Grid(this);
+    grid_->setObjectName(QStringLiteral("cxGrid1"));
+    grid_->setDataset(list_);
+    grid_->setColumns(description_.listColumns);
+    grid_->setAutoWidth(true);
+    grid_->setFilterRowVisible(description_.filterRow);
+    grid_->setFilterPrompt(tr("Recherche ici ..."));
+    if (description_.rowCount)
+        grid_->setSummaries({{description_.keyColumn, kit::GridSummary::Count, {}}});
+    connect(list_, &da::Dataset::currentRowChanged, this, &RecordMaintenanceScreen::showSelectedRow);
+    connect(grid_, &kit::Grid::rowClicked, this, &RecordMaintenanceScreen::showSelectedRow);
+
+    auto* holder = new QWidget(this);
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(6, 6, 6, 6);
+    margins->addWidget(grid_);
+    into->addWidget(holder);
+    static_cast<QVBoxLayout*>(into)->setStretchFactor(holder, 1);
+}
+
+void RecordMaintenanceScreen::buildBottomBar(QLayout* into) {
+    QFrame* bar = colouredFrame(QStringLiteral("bottomBar"), buttonBarColour, this);
+    bar->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: rgb(29, 78, 128); border: 1px solid rgb(88, 128, 168);"
+        " border-radius: 3px; padding: 5px 14px; font-weight: bold; }"
+        "QPushButton:hover { background-color: rgb(45, 104, 163); }"
+        "QPushButton:focus { border: 2px solid rgb(255, 214, 90); }"));
+    bottomLayout_ = new QHBoxLayout(bar);
+    bottomLayout_->setContentsMargins(8, 6, 8, 6);
+    deleteButton_ = barButton(description_.deleteButtonCaption, QStringLiteral("cxButtonSupprimer"), bar);
+    connect(deleteButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::deleteRecord);
+    bottomLayout_->addWidget(deleteButton_);
+    bottomLayout_->addStretch();
+    into->addWidget(bar);
+}
+
+void RecordMaintenanceScreen::placeBeside(const QString& column, QWidget* widget) {
+    if (QHBoxLayout* cell = cells_.value(column))
+        cell->addWidget(widget);
+}
+
+QPushButton* RecordMaintenanceScreen::addBottomButton(const QString& caption, const QString& objectName) {
+    QPushButton* button = barButton(caption, objectName, deleteButton_->parentWidget());
+    bottomLayout_->insertWidget(bottomLayout_->indexOf(deleteButton_) + 1, button);
+    return button;
+}
+
+void RecordMaintenanceScreen::openData() {
+    kit::ErrorDisplay::run(
+        [this] {
+            // The lookups show nothing until a record is shown or a choice is made.
+            for (da::Dataset* lookupList : std::as_const(lookupLists_))
+                lookupList->open();
+            list_->open();
+        },
+        this);
+}
+
+kit::LookupCombo* RecordMaintenanceScreen::lookup(const QString& column) const {
+    return qobject_cast<kit::LookupCombo*>(boxes_.value(column));
+}
+
+QString RecordMaintenanceScreen::fieldText(const QString& column) const {
+    QWidget* box = boxes_.value(column);
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->currentText();
+    return {};
+}
+
+void RecordMaintenanceScreen::setFieldText(const QString& column, const QString& text) {
+    QWidget* box = boxes_.value(column);
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->setText(text);
+    else if (auto* choice = qobject_cast<kit::ChoiceBox*>(box))
+        choice->setText(text);
+    else if (auto* combo = qobject_cast<kit::LookupCombo*>(box))
+        combo->selectByText(text);
+}
+
+QString RecordMaintenanceScreen::hiddenId() const {
+    return editId_->text();
+}
+
+// Selecting a row: the entry panel shows the row and "Modifier" is offered.
+void RecordMaintenanceScreen::showSelectedRow() {
+    // While a new record is typed the list is locked; a re-read (after a deletion) must not
+    // overwrite what was typed.
+    if (mode_ == Mode::Entering)
+        return;
+    const int row = list_->currentRow();
+    if (row < 0) {
+        if (mode_ == Mode::Browsing) {
+            modifyOrSave_->showNone();
+            editId_->clear();
+        }
+        return;
+    }
+    if (mode_ == Mode::Browsing)
+        modifyOrSave_->show(modifyButton_);
+    editId_->setText(list_->text(description_.keyColumn));
+    for (const EntryField& field : std::as_const(description_.fields)) {
+        if (field.kind == FieldKind::Lookup)
+            lookup(field.column)->setKeyValue(list_->field(field.column));
+        else
+            setFieldText(field.column, list_->text(field.column));
+    }
+}
+
+void RecordMaintenanceScreen::showBrowsing() {
+    mode_ = Mode::Browsing;
+    newButton_->show();
+    modifyOrSave_->showNone();
+    cancelOrClose_->show(closeButton_);
+    entryPanel_->setEnabled(false);
+    grid_->setLocked(false);
+}
+
+void RecordMaintenanceScreen::showEntry() {
+    newButton_->hide();
+    modifyOrSave_->show(saveButton_);
+    cancelOrClose_->show(cancelButton_);
+    entryPanel_->setEnabled(true);
+}
+
+void RecordMaintenanceScreen::clearFields(bool forNew) {
+    editId_->clear();
+    for (const EntryField& field : std::as_const(description_.fields)) {
+        if (forNew ? field.clearedOnNew : field.clearedOnCancel) {
+            if (field.kind == FieldKind::Lookup)
+                lookup(field.column)->clear();
+            else
+                setFieldText(field.column, QString());
+        }
+        if (forNew && field.textOnNew)
+            setFieldText(field.column, *field.textOnNew);
+    }
+}
+
+void RecordMaintenanceScreen::newRecord() {
+    if (mode_ != Mode::Browsing)
+        return;
+    // The fields that "Nouveau" keeps keep what the user saw, not what the last row holds.
+    QHash<QString, QString> kept;
+    QHash<QString, QVariant> keptKeys;
+    for (const EntryField& field : std::as_const(description_.fields)) {
+        if (field.clearedOnNew)
+            continue;
+        if (field.kind == FieldKind::Lookup)
+            keptKeys.insert(field.column, lookup(field.column)->keyValue());
+        else
+            kept.insert(field.column, fieldText(field.column));
+    }
+    if (description_.newMovesToLastRow && grid_->visibleRowCount() > 0) {
+        list_->setCurrentRow(grid_->model()->sourceRow(grid_->visibleRowCount() - 1));
+        showSelectedRow();
+    }
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        setFieldText(it.key(), it.value());
+    for (auto it = keptKeys.cbegin(); it != keptKeys.cend(); ++it)
+        lookup(it.key())->setKeyValue(it.value());
+
+    test_ = 0;
+    mode_ = Mode::Entering;
+    grid_->setLocked(true);
+    showEntry();
+    clearFields(true);
+    if (QWidget* first = field(description_.firstFieldOnNew))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordMaintenanceScreen::modifyRecord() {
+    if (mode_ != Mode::Browsing || editId_->text().isEmpty())
+        return;
+    test_ = 1;
+    mode_ = Mode::Modifying;
+    showEntry();
+    if (QWidget* first = field(description_.firstFieldOnModify))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+QVariant RecordMaintenanceScreen::parameterValue(const EntryField& field) const {
+    if (field.kind == FieldKind::Lookup)
+        return lookup(field.column)->keyValue();
+    return nonNull(fieldText(field.column));
+}
+
+bool RecordMaintenanceScreen::checkRequiredLookups() {
+    for (const EntryField& field : std::as_const(description_.fields)) {
+        if (field.kind != FieldKind::Lookup || field.lookup.requiredMessage.isEmpty())
+            continue;
+        if (lookup(field.column)->isEmpty()) {
+            QWidget* box = this->field(field.column);
+            box->setFocus(Qt::OtherFocusReason);
+            kit::dialogs().message(this, kit::DialogService::Icon::Warning, windowTitle(),
+                                   field.lookup.requiredMessage);
+            box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecordMaintenanceScreen::saveRecord() {
+    if (mode_ == Mode::Browsing || !checkRequiredLookups())
+        return;
+    const bool inserting = test_ == 0;
+    da::StoredProc procedure(connection_,
+                             inserting ? description_.insertProcedure() : description_.updateProcedure());
+    for (const EntryField& field : std::as_const(description_.fields))
+        procedure.set(field.column, parameterValue(field));
+    QVariant key;
+    if (!inserting) {
+        bool numeric = false;
+        const int id = editId_->text().toInt(&numeric);
+        key = numeric ? QVariant(id) : QVariant(QMetaType::fromType<int>());
+        procedure.set(description_.keyColumn, key);
+    }
+    // On a refusal the screen stays as it is, with what was typed.
+    const bool saved = kit::ErrorDisplay::run(
+        [&] {
+            const QVariantHash outputs = procedure.execute();
+            if (inserting)
+                key = outputs.value(QStringLiteral("NOUVELLE_CLE"));
+        },
+        this);
+    if (!saved)
+        return;
+
+    showBrowsing();
+    clearFields(false);
+    grid_->view()->setFocus(Qt::OtherFocusReason);
+    showSavedRow(key);
+}
+
+// The list is read again and shows the saved record: the row of the key the insert returned
+// or of the key that was updated (never "the last row", which the database does not promise).
+void RecordMaintenanceScreen::showSavedRow(const QVariant& key) {
+    if (!kit::ErrorDisplay::run([this] { list_->refresh(); }, this))
+        return;
+    const int row = list_->find({{description_.keyColumn, key}});
+    if (row < 0)
+        return;
+    if (grid_->model()->rowOf(row) < 0)
+        grid_->setFilterText(QString()); // the filter must not hide what was just saved
+    list_->setCurrentRow(row);
+    showSelectedRow();
+}
+
+void RecordMaintenanceScreen::cancelEntry() {
+    if (mode_ == Mode::Browsing)
+        return;
+    showBrowsing();
+    grid_->view()->setFocus(Qt::OtherFocusReason);
+    clearFields(false);
+}
+
+void RecordMaintenanceScreen::deleteRecord() {
+    const int row = grid_->selectedSourceRow();
+    if (row < 0 || list_->isEmpty())
+        return;
+    const QVariant key = list_->value(row, description_.keyColumn);
+    if (!kit::askDeletionPassword(this, description_.deletionTitle))
+        return;
+    if (kit::dialogs().message(this, kit::DialogService::Icon::Question, tr("Confirmation"),
+                               description_.deletionQuestion, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) != QMessageBox::Yes)
+        return;
+    kit::ErrorDisplay::run(
+        [&] {
+            da::StoredProc(connection_, description_.deleteProcedure())
+                .set(description_.keyColumn, key)
+                .execute();
+            list_->refresh();
+        },
+        this);
+}
+
+void RecordMaintenanceScreen::keyPressEvent(QKeyEvent* event) {
+    // Escape would end the dialog and lose what is being typed: only "Fermer" and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace reference

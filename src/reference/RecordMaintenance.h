@@ -1,0 +1,113 @@
+#pragma once
+
+#include "reference/ScreenDescription.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace da {
+class Connection;
+class Dataset;
+} // namespace da
+
+namespace kit {
+class EnterChain;
+class Grid;
+class LookupCombo;
+} // namespace kit
+
+namespace reference {
+
+class SharedPlace;
+
+// The screen that keeps one reference table: a list of the rows, an entry panel above it,
+// "Nouveau", "Modifier"/"Valider", "Annuler"/"Fermer" at the top and the password-protected
+// delete button at the bottom. Writes go through the table's _INS, _UPD and _DEL procedures.
+// Each reference screen is this screen with its own description.
+class RecordMaintenanceScreen : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode {
+        Browsing,  // the list is usable, the entry panel disabled
+        Entering,  // a new record: the list is locked
+        Modifying, // the selected record: the list stays usable
+    };
+
+    explicit RecordMaintenanceScreen(ScreenDescription description, QWidget* parent = nullptr);
+    ~RecordMaintenanceScreen() override;
+
+    const ScreenDescription& description() const { return description_; }
+    Mode mode() const { return mode_; }
+    // 0 while a new record is entered, 1 while the selected one is modified; kept afterwards.
+    int test() const { return test_; }
+
+    kit::Grid* grid() const { return grid_; }
+    da::Dataset* list() const { return list_; }
+    QWidget* field(const QString& column) const { return boxes_.value(column); }
+    kit::LookupCombo* lookup(const QString& column) const;
+    da::Dataset* lookupList(const QString& column) const { return lookupLists_.value(column); }
+    QString fieldText(const QString& column) const;
+    void setFieldText(const QString& column, const QString& text);
+    QString hiddenId() const;
+
+public slots:
+    void newRecord();
+    void modifyRecord();
+    void saveRecord();
+    void cancelEntry();
+    void deleteRecord();
+
+protected:
+    da::Connection& connection() const { return connection_; }
+    // Puts a widget of the screen's own beside an entry box.
+    void placeBeside(const QString& column, QWidget* widget);
+    // A button of the screen's own in the bottom bar, after the delete button.
+    QPushButton* addBottomButton(const QString& caption, const QString& objectName);
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildButtonBar(QLayout* into);
+    void buildEntryPanel(QLayout* into);
+    QWidget* createBox(const EntryField& field);
+    void buildList(QLayout* into);
+    void buildBottomBar(QLayout* into);
+    void openData();
+
+    void showSelectedRow();
+    void showBrowsing();
+    void showEntry();
+    void clearFields(bool forNew);
+    QVariant parameterValue(const EntryField& field) const;
+    bool checkRequiredLookups();
+    void showSavedRow(const QVariant& key);
+
+    ScreenDescription description_;
+    da::Connection& connection_;
+    da::Dataset* list_ = nullptr;
+    QHash<QString, da::Dataset*> lookupLists_;
+    QHash<QString, QWidget*> boxes_;
+    QHash<QString, QHBoxLayout*> cells_;
+    QFrame* entryPanel_ = nullptr;
+    kit::Grid* grid_ = nullptr;
+    kit::EnterChain* enterChain_ = nullptr;
+    QLineEdit* editId_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* modifyButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    SharedPlace* modifyOrSave_ = nullptr;
+    SharedPlace* cancelOrClose_ = nullptr;
+    QHBoxLayout* bottomLayout_ = nullptr;
+    Mode mode_ = Mode::Browsing;
+    int test_ = 0;
+};
+
+} // namespace reference

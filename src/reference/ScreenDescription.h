@@ -1,0 +1,85 @@
+#pragma once
+
+#include "kit/GridModel.h"
+
+#include <QSize>
+#include <QStringList>
+#include <optional>
+
+namespace reference {
+
+enum class FieldKind {
+    Text,   // a single-line edit
+    Choice, // a drop-down of fixed choices that also accepts a typed text
+    Lookup, // a drop-down over the rows of another table, saved by their key
+};
+
+// Where a lookup takes its rows from.
+struct LookupSource {
+    QString sql{};
+    QString displayField{};
+    QString keyField{};
+    // When set, saving while the lookup shows nothing shows this message and writes nothing;
+    // otherwise the key is saved as null.
+    QString requiredMessage{};
+};
+
+// One entry box of a record-maintenance screen, named after the table column it edits.
+struct EntryField {
+    QString column{};
+    QString caption{};
+    FieldKind kind = FieldKind::Text;
+    bool capitals = false;
+    QStringList choices{};
+    QString initialText{};              // a choice's text when the screen opens
+    std::optional<QString> textOnNew{}; // the text "Nouveau" gives it
+    bool clearedOnNew = true;
+    bool clearedOnCancel = true;
+    LookupSource lookup{};
+    // Place in the entry panel (a box spans `span` columns) and a name for a box without caption.
+    int row = 0;
+    int col = 0;
+    int span = 1;
+    QString accessibleName{};
+    // The box stands in the place of that other field's caption instead of having its own place.
+    QString inCaptionOf{};
+};
+
+enum class CaptionPlacement { Above, Left };
+
+// Everything that makes one record-maintenance screen different from the others.
+struct ScreenDescription {
+    QString className;
+    QString table;
+    QString keyColumn;
+    QString listSql;
+    QString windowCaption;
+    QString headerCaption;
+    QString deleteButtonCaption;
+    QString deletionTitle;
+    QString deletionQuestion;
+    QSize size;
+    QList<EntryField> fields;
+    QList<kit::GridColumn> listColumns;
+    bool newMovesToLastRow = true;
+    bool filterRow = true;
+    bool rowCount = true;
+    QString firstFieldOnNew;
+    QString firstFieldOnModify;
+    QStringList enterOrder;
+    CaptionPlacement captions = CaptionPlacement::Above;
+    int panelColumns = 3;
+
+    // The table's procedures follow one naming rule.
+    QString insertProcedure() const { return table + QStringLiteral("_INS"); }
+    QString updateProcedure() const { return table + QStringLiteral("_UPD"); }
+    QString deleteProcedure() const { return table + QStringLiteral("_DEL"); }
+    const EntryField* field(const QString& column) const {
+        for (const EntryField& f : fields)
+            if (f.column == column)
+                return &f;
+        return nullptr;
+    }
+};
+
+} // namespace reference

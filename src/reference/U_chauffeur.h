@@ -1,0 +1,10 @@
+#pragma once
+
+#include "reference/RecordMaintenance.h"
+
+// The drivers of the fleet, each in a subdivision.
+class TF_chauffeur : public reference::RecordMaintenanceScreen {
+    Q_OBJECT
+public:
+    explicit TF_chauffeur(QWidget* parent = nullptr);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "reference/RecordMaintenance.h"
+
+// The outside businesses that carry out repairs.
+class TF_entretien : public reference::RecordMaintenanceScreen {
+    Q_OBJECT
+public:
+    explicit TF_entretien(QWidget* parent = nullptr);
+};

@@ -1,0 +1,33 @@
+#include "reference/U_famille.h"
+
+using namespace reference;
+
+namespace {
+
+ScreenDescription families() {
+    ScreenDescription d;
+    d.className = QStringLiteral("TF_famille");
+    d.table = QStringLiteral("FAMILLIES_PIECES");
+    d.keyColumn = QStringLiteral("ID_FAMILLIE_PIECES");
+    d.listSql = QStringLiteral("select * from FAMILLIES_PIECES");
+    d.windowCaption = QStringLiteral("Famille de pieces");
+    d.headerCaption = QStringLiteral("Famille de pieces");
+    d.deleteButtonCaption = QStringLiteral("Supprimer Famille");
+    d.deletionTitle = QStringLiteral("SUPPRIMER UNE FAMILLE");
+    d.deletionQuestion = QStringLiteral("Voulez vous supprimer la Famille");
+    d.size = QSize(600, 500);
+    d.panelColumns = 1;
+    d.fields = {{.column = QStringLiteral("FAMILLIE_PIECES"), .caption = QStringLiteral("Famille piece")}};
+    d.listColumns = {
+        {QStringLiteral("ID_FAMILLIE_PIECES"), QStringLiteral("N°"), 60},
+        {QStringLiteral("FAMILLIE_PIECES"), QStringLiteral("Famille"), 400},
+    };
+    d.rowCount = false;
+    d.firstFieldOnNew = d.firstFieldOnModify = QStringLiteral("FAMILLIE_PIECES");
+    // Enter has no effect in the one box.
+    return d;
+}
+
+} // namespace
+
+TF_famille::TF_famille(QWidget* parent) : RecordMaintenanceScreen(families(), parent) {}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "reference/RecordMaintenance.h"
+
+// The families that group the parts of the catalogue.
+class TF_famille : public reference::RecordMaintenanceScreen {
+    Q_OBJECT
+public:
+    explicit TF_famille(QWidget* parent = nullptr);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "reference/RecordMaintenance.h"
+
+// The subdivisions ("Annexes") of the body.
+class TF_subdivision : public reference::RecordMaintenanceScreen {
+    Q_OBJECT
+public:
+    explicit TF_subdivision(QWidget* parent = nullptr);
+};

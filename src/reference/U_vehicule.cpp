@@ -1,0 +1,89 @@
+#include "reference/U_vehicule.h"
+
+#include "reference/SubdivisionLookup.h"
+
+using namespace reference;
+
+namespace {
+
+ScreenDescription vehicles() {
+    ScreenDescription d;
+    d.className = QStringLiteral("TF_vehicule");
+    d.table = QStringLiteral("VEHICULE");
+    d.keyColumn = QStringLiteral("ID_VEHICULE");
+    d.listSql = QStringLiteral(
+        "select ID_VEHICULE, IMATRTICULE_VEHICULE, NOM_VEHICULE, MARQUE_VEHICULE, OBSERVATION_VEHICULE, "
+        "BLOQUE_VEHICULE, ID_CHAUFFEUR, ID_SUBDIVISION, TYPE_VEHICULE, MAT_SERIE, "
+        "(select LEB_SUBDIVISION from SUBDIVISION where SUBDIVISION.ID_SUBDIVISION = VEHICULE.ID_SUBDIVISION "
+        ") "
+        "from VEHICULE");
+    d.windowCaption = QStringLiteral("Fiche de Véhicule");
+    d.headerCaption = QStringLiteral("Fiche de Véhicule");
+    d.deleteButtonCaption = QStringLiteral("Supprimer Véhicule");
+    d.deletionTitle = QStringLiteral("SUPPRIMER UNE VEHICULE");
+    d.deletionQuestion = QStringLiteral("Voulez vous supprimer la véhicule");
+    d.size = QSize(900, 582);
+
+    EntryField name{.column = QStringLiteral("NOM_VEHICULE"),
+                    .caption = QStringLiteral("Véhicule / Machine")};
+    EntryField subdivision = subdivisionLookup(QStringLiteral("Annexes"));
+    subdivision.col = 1;
+    EntryField type{.column = QStringLiteral("TYPE_VEHICULE"),
+                    .caption = QStringLiteral("Type"),
+                    .kind = FieldKind::Choice,
+                    .choices = {QStringLiteral("Le Vehicule"), QStringLiteral("Le Camion"),
+                                QStringLiteral("L'Engin"), QStringLiteral("Machine")},
+                    .initialText = QStringLiteral("Le Vehicule"),
+                    .clearedOnNew = false,
+                    .clearedOnCancel = false,
+                    .col = 2};
+    EntryField kind{.column = QStringLiteral("MAT_SERIE"),
+                    .kind = FieldKind::Choice,
+                    .choices = {QStringLiteral("Immatricule"), QStringLiteral("Numéro de serie")},
+                    .initialText = QStringLiteral("Immatricule"),
+                    .clearedOnNew = false,
+                    .clearedOnCancel = false,
+                    .accessibleName = QStringLiteral("Immatricule ou numéro de série"),
+                    .inCaptionOf = QStringLiteral("IMATRTICULE_VEHICULE")};
+    EntryField number{.column = QStringLiteral("IMATRTICULE_VEHICULE"),
+                      .capitals = true,
+                      .row = 1,
+                      .accessibleName = QStringLiteral("Immatricule / N° Serie")};
+    EntryField make{
+        .column = QStringLiteral("MARQUE_VEHICULE"), .caption = QStringLiteral("Marque"), .row = 1, .col = 1};
+    EntryField state{.column = QStringLiteral("BLOQUE_VEHICULE"),
+                     .caption = QStringLiteral("Etat"),
+                     .kind = FieldKind::Choice,
+                     .choices = {QStringLiteral("Active"), QStringLiteral("Bloque")},
+                     .initialText = QStringLiteral("Active"),
+                     .textOnNew = QStringLiteral("Active"),
+                     .clearedOnNew = false,
+                     .clearedOnCancel = false,
+                     .row = 1,
+                     .col = 2};
+    EntryField remark{.column = QStringLiteral("OBSERVATION_VEHICULE"),
+                      .caption = QStringLiteral("Remarque"),
+                      .row = 2,
+                      .span = 3};
+    d.fields = {name, subdivision, type, kind, number, make, state, remark};
+
+    d.listColumns = {
+        {QStringLiteral("ID_VEHICULE"), QStringLiteral("N°"), 60},
+        {QStringLiteral("IMATRTICULE_VEHICULE"), QStringLiteral("Immatricule / N° Serie"), 170},
+        {QStringLiteral("NOM_VEHICULE"), QStringLiteral("Véhicule"), 260},
+        {QStringLiteral("LEB_SUBDIVISION"), QStringLiteral("Annexes"), 220},
+        {.field = QStringLiteral("BLOQUE_VEHICULE"),
+         .caption = QStringLiteral("Etat"),
+         .width = 70,
+         .fixedWidth = true},
+    };
+    d.firstFieldOnNew = d.firstFieldOnModify = QStringLiteral("NOM_VEHICULE");
+    d.enterOrder = {QStringLiteral("NOM_VEHICULE"),         QStringLiteral("ID_SUBDIVISION"),
+                    QStringLiteral("IMATRTICULE_VEHICULE"), QStringLiteral("MARQUE_VEHICULE"),
+                    QStringLiteral("OBSERVATION_VEHICULE"), QStringLiteral("ID_SUBDIVISION")};
+    return d;
+}
+
+} // namespace
+
+TF_vehicule::TF_vehicule(QWidget* parent) : RecordMaintenanceScreen(vehicles(), parent) {}

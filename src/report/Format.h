@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+namespace report {
+
+// Display of one value with a display format, in the system's regional settings:
+// numbers "0.00", "#,##0.00", "0", "#,##0.00 DA" (text before and after the pattern kept) or
+// "%2.2f" / "%2.2n"; dates "dd/mm/yyyy" (also "dd/MM/yyyy"). No format: dates as dd/MM/yyyy,
+// whole numbers without decimals, other numbers as they are. Null shows nothing.
+QString formatValue(const QVariant& value, const QString& format, const QLocale& locale = QLocale::system());
+
+// The same number pattern in spreadsheet notation ("#,##0.00"), empty when the format is not
+// a number format.
+QString spreadsheetNumberFormat(const QString& format);
+
+} // namespace report

@@ -1,0 +1,1044 @@
+#include "report/Layout.h"
+
+#include "dataaccess/Dataset.h"
+#include "report/Expression.h"
+#include "report/Format.h"
+#include "report/TextMeasurer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <numeric>
+#include <optional>
+
+namespace report {
+
+namespace {
+
+constexpr double kPadX = 0.6; // mm between a text and its frame
+constexpr double kPadY = 0.3;
+constexpr double kEpsilon = 0.001;
+constexpr double kPictureDpi = 300; // pictures are scaled down to this before drawing
+
+struct CompiledObject {
+    const ReportObject* object = nullptr;
+    CompiledText text;
+    int font = 0;
+    std::optional<TextMeasurer::Result> constantLines; // measured once for fixed texts
+};
+
+struct CompiledBand {
+    const Band* band = nullptr;
+    int index = 0;
+    std::vector<CompiledObject> objects;
+    ExprPtr filter;    // MasterData
+    ExprPtr condition; // GroupHeader
+    int source = -1;   // MasterData: bound dataset index
+};
+
+// A data band with its groups: headers outermost first, footers by group level.
+struct Section {
+    std::vector<int> headers;
+    int data = -1;
+    std::vector<int> groupFooters; // per header level, -1 when none
+    std::vector<int> dataFooters;  // footers beyond the groups: after all rows
+};
+
+struct Step {
+    int band = -1;    // a single band
+    int section = -1; // or a section
+};
+
+struct LaidBand {
+    double height = 0;
+    std::vector<Item> items; // relative to the band's top-left corner
+    bool allowSplit = false;
+};
+
+struct Source {
+    da::Dataset* dataset = nullptr;
+    QHash<QString, int> fields; // upper-case name -> index
+    int iterationRow = -1;      // the row a data band is on; -1: the dataset's current row
+};
+
+struct Accumulator {
+    enum class Scope { Report, Page, Group };
+    const AggregateExpr* node = nullptr;
+    int dataBand = -1;
+    int section = -1;
+    Scope scope = Scope::Report;
+    int level = 0;
+    double sum = 0;
+    qlonglong count = 0;
+    QVariant min, max;
+    void reset() {
+        sum = 0;
+        count = 0;
+        min = max = QVariant();
+    }
+};
+
+class Engine : public EvalContext {
+public:
+    Engine(const ReportTemplate& report, const DataBindings& data, const QString& folder, QStringList& errors,
+           int totalPages)
+        : report_(report), data_(data), folder_(folder), errors_(errors), totalPages_(totalPages) {}
+
+    bool compile();
+    void run();
+    PreparedReport take() { return std::move(output_); }
+    bool usesTotalPages() const { return usesTotalPages_; }
+
+    // EvalContext
+    QVariant field(const FieldExpr& field) override;
+    QVariant variable(Variable variable) override;
+    QVariant aggregate(const AggregateExpr& aggregate) override;
+
+private:
+    void error(const QString& message) {
+        if (!errors_.contains(message))
+            errors_ << message;
+    }
+    ExprPtr compileExpression(const QString& text, const QString& where);
+    void compileBand(const Band& band, int index);
+    void buildSequence();
+    void resolveFields();
+    int sourceFor(const QString& name);
+    void bindAggregates();
+    int dataBandForAggregate(const AggregateExpr& node, int hostBand, int& section, Accumulator::Scope& scope,
+                             int& level);
+    int sectionOf(int band, int* level, bool* isHeader) const;
+
+    // evaluation
+    QVariant evaluate(const ExprPtr& expr);
+    QString evaluateText(const CompiledObject& object, QVariant* soleValue, bool html);
+
+    // layout of one band instance
+    LaidBand layoutBand(const CompiledBand& band);
+    void layoutText(const CompiledObject& object, double height, std::vector<Item>& items, double* needed);
+    void layoutRichText(const CompiledObject& object, double height, std::vector<Item>& items,
+                        double* needed);
+    void layoutPicture(const CompiledObject& object, std::vector<Item>& items);
+    QImage scaledPicture(const QImage& image, const QRectF& rect) const;
+
+    // pages
+    void startPage();
+    void finishPage();
+    void newPage() {
+        finishPage();
+        startPage();
+    }
+    bool pageFresh() const { return cursor_ <= contentTop_ + kEpsilon; }
+    void put(const LaidBand& band, double y);
+    void place(LaidBand band, const std::function<void()>& onPlaced = {});
+    void placeBand(int band, const std::function<void()>& onPlaced = {});
+    std::pair<LaidBand, LaidBand> split(const LaidBand& band, double cut);
+    double findCut(const LaidBand& band, double available);
+
+    // data
+    void runSection(const Section& section, int sectionIndex);
+    std::vector<int> rowOrder(const Section& section, Source& source);
+    void accumulate(int dataBand);
+    void resetAccumulators(Accumulator::Scope scope, int section = -1, int fromLevel = 0);
+
+    const ReportTemplate& report_;
+    const DataBindings& data_;
+    QString folder_;
+    QStringList& errors_;
+    int totalPages_;
+    bool usesTotalPages_ = false;
+
+    PreparedReport output_;
+    TextMeasurer measurer_;
+    std::vector<CompiledBand> bands_;
+    std::vector<Section> sections_;
+    std::vector<Step> steps_;
+    std::vector<int> pageHeaders_, pageFooters_;
+    std::vector<Source> sources_;
+    std::vector<Accumulator> accumulators_;
+    QHash<QString, QImage> pictureCache_;
+
+    Page* page_ = nullptr;
+    int pageNumber_ = 0;
+    double cursor_ = 0, contentTop_ = 0, bottomLimit_ = 0, footerTop_ = 0;
+    qlonglong line_ = 0;
+    const Section* activeSection_ = nullptr;
+    std::vector<Step> leadingTitles_;
+    std::vector<int> activeHeaders_; // per level of the active section: a header to repeat, or -1
+};
+
+// ---------------------------------------------------------------- compiling
+
+ExprPtr Engine::compileExpression(const QString& text, const QString& where) {
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    try {
+        return parseExpression(text);
+    } catch (const ParseError& e) {
+        error(QStringLiteral("%1 : %2").arg(where, QString::fromStdString(e.what())));
+        return nullptr;
+    }
+}
+
+void Engine::compileBand(const Band& band, int index) {
+    CompiledBand compiled;
+    compiled.band = &band;
+    compiled.index = index;
+    const QString bandLabel = QStringLiteral("Bande « %1 »").arg(band.name);
+    if (band.type == Band::Type::MasterData)
+        compiled.filter = compileExpression(band.filter, bandLabel);
+    if (band.type == Band::Type::GroupHeader) {
+        compiled.condition = compileExpression(band.condition, bandLabel);
+        if (!compiled.condition)
+            error(QStringLiteral("%1 : la condition du groupe est vide.").arg(bandLabel));
+    }
+    for (const auto& object : band.objects) {
+        if (!object.visible)
+            continue;
+        CompiledObject co;
+        co.object = &object;
+        co.font = output_.fontIndex(object.font);
+        if (object.kind == ReportObject::Kind::Text || object.kind == ReportObject::Kind::RichText ||
+            object.kind == ReportObject::Kind::Picture) {
+            try {
+                co.text = compileText(object.text);
+            } catch (const ParseError& e) {
+                error(QStringLiteral("Objet « %1 » : %2").arg(object.name, QString::fromStdString(e.what())));
+                co.text.segments = {{object.text, nullptr}};
+            }
+        }
+        usesTotalPages_ = usesTotalPages_ || usesVariable(co.text, Variable::TotalPages);
+        compiled.objects.push_back(std::move(co));
+    }
+    bands_.push_back(std::move(compiled));
+}
+
+void Engine::buildSequence() {
+    std::vector<int> pendingHeaders;
+    int openSection = -1; // the section whose footers may follow
+    for (const auto& band : bands_) {
+        const int i = band.index;
+        switch (band.band->type) {
+        case Band::Type::PageHeader:
+            pageHeaders_.push_back(i);
+            break;
+        case Band::Type::PageFooter:
+            pageFooters_.push_back(i);
+            break;
+        case Band::Type::GroupHeader:
+            pendingHeaders.push_back(i);
+            openSection = -1;
+            break;
+        case Band::Type::MasterData: {
+            Section section;
+            section.headers = pendingHeaders;
+            section.data = i;
+            section.groupFooters.assign(pendingHeaders.size(), -1);
+            pendingHeaders.clear();
+            sections_.push_back(section);
+            openSection = int(sections_.size()) - 1;
+            steps_.push_back({-1, openSection});
+            break;
+        }
+        case Band::Type::GroupFooter:
+            if (openSection >= 0) {
+                Section& section = sections_[openSection];
+                int level = int(section.headers.size()) - 1;
+                while (level >= 0 && section.groupFooters[level] >= 0)
+                    --level;
+                if (level >= 0)
+                    section.groupFooters[level] = i;
+                else
+                    section.dataFooters.push_back(i);
+            } else {
+                steps_.push_back({i, -1});
+            }
+            break;
+        case Band::Type::ReportTitle:
+        case Band::Type::ReportSummary:
+            openSection = -1;
+            steps_.push_back({i, -1});
+            break;
+        }
+    }
+}
+
+int Engine::sourceFor(const QString& name) {
+    for (int i = 0; i < int(sources_.size()); ++i)
+        if (sources_[i].dataset->name().compare(name, Qt::CaseInsensitive) == 0 ||
+            data_.find(name) == sources_[i].dataset)
+            return i;
+    da::Dataset* dataset = data_.find(name);
+    if (!dataset)
+        return -1;
+    if (!dataset->isOpen() && dataset->connection() && !dataset->sql().isEmpty()) {
+        try {
+            dataset->open(); // a set the window leaves to the report, e.g. the company identity
+        } catch (const std::exception& e) {
+            error(QStringLiteral("Le jeu de données « %1 » n'a pas pu être ouvert : %2")
+                      .arg(name, QString::fromUtf8(e.what())));
+        }
+    }
+    Source source;
+    source.dataset = dataset;
+    const QStringList fields = dataset->fieldNames();
+    for (int f = 0; f < fields.size(); ++f)
+        source.fields.insert(fields[f].toUpper(), f);
+    sources_.push_back(source);
+    return int(sources_.size()) - 1;
+}
+
+void Engine::resolveFields() {
+    auto resolve = [this](const Expr& node) {
+        const auto* field = dynamic_cast<const FieldExpr*>(&node);
+        if (!field)
+            return;
+        field->source = sourceFor(field->dataset);
+        if (field->source < 0) {
+            error(QStringLiteral("Le jeu de données « %1 » utilisé par l'état n'est pas fourni.")
+                      .arg(field->dataset));
+            return;
+        }
+        const Source& source = sources_[field->source];
+        field->column = source.fields.value(field->fieldName.toUpper(), -1);
+        if (field->column < 0 && field->fieldName.compare(QLatin1String("RecId"), Qt::CaseInsensitive) == 0)
+            field->column = FieldExpr::kRecId;
+        if (field->column == -1)
+            error(QStringLiteral("Le champ « %1 » est introuvable dans le jeu de données « %2 ».")
+                      .arg(field->fieldName, field->dataset));
+    };
+    for (auto& band : bands_) {
+        if (band.band->type == Band::Type::MasterData) {
+            band.source = band.band->dataset.isEmpty() ? -1 : sourceFor(band.band->dataset);
+            if (band.source < 0)
+                error(QStringLiteral("Le jeu de données « %1 » de la bande « %2 » n'est pas fourni.")
+                          .arg(band.band->dataset, band.band->name));
+        }
+        if (band.filter)
+            band.filter->visit(resolve);
+        if (band.condition)
+            band.condition->visit(resolve);
+        for (auto& object : band.objects)
+            object.text.visit(resolve);
+    }
+}
+
+int Engine::sectionOf(int band, int* level, bool* isHeader) const {
+    for (int s = 0; s < int(sections_.size()); ++s) {
+        const Section& section = sections_[s];
+        for (int l = 0; l < int(section.headers.size()); ++l)
+            if (section.headers[l] == band || section.groupFooters[l] == band) {
+                *level = l;
+                *isHeader = true;
+                return s;
+            }
+        *level = -1;
+        *isHeader = false;
+        if (section.data == band)
+            return s;
+        for (int footer : section.dataFooters)
+            if (footer == band)
+                return s;
+    }
+    return -1;
+}
+
+int Engine::dataBandForAggregate(const AggregateExpr& node, int hostBand, int& section,
+                                 Accumulator::Scope& scope, int& level) {
+    const Band::Type hostType = bands_[hostBand].band->type;
+    scope = (hostType == Band::Type::PageFooter || hostType == Band::Type::PageHeader)
+                ? Accumulator::Scope::Page
+                : Accumulator::Scope::Report;
+    bool grouped = false;
+    section = sectionOf(hostBand, &level, &grouped);
+    if (grouped)
+        scope = Accumulator::Scope::Group;
+    if (!node.bandName.isEmpty()) {
+        for (int s = 0; s < int(sections_.size()); ++s)
+            if (bands_[sections_[s].data].band->name.compare(node.bandName, Qt::CaseInsensitive) == 0) {
+                if (section != s)
+                    scope = scope == Accumulator::Scope::Group ? Accumulator::Scope::Report : scope;
+                section = s;
+                return sections_[s].data;
+            }
+        error(QStringLiteral("Bande de données inconnue dans un total : « %1 ».").arg(node.bandName));
+        return -1;
+    }
+    if (section >= 0)
+        return sections_[section].data;
+    if (sections_.empty())
+        return -1;
+    // A summary counts the nearest data band above it; page bands the first one.
+    section = 0;
+    if (scope == Accumulator::Scope::Report)
+        for (int s = 0; s < int(sections_.size()); ++s)
+            if (sections_[s].data < hostBand)
+                section = s;
+    return sections_[section].data;
+}
+
+void Engine::bindAggregates() {
+    for (auto& band : bands_)
+        for (auto& object : band.objects)
+            object.text.visit([&](const Expr& node) {
+                const auto* aggregate = dynamic_cast<const AggregateExpr*>(&node);
+                if (!aggregate)
+                    return;
+                Accumulator accumulator;
+                accumulator.node = aggregate;
+                accumulator.dataBand = dataBandForAggregate(*aggregate, band.index, accumulator.section,
+                                                            accumulator.scope, accumulator.level);
+                aggregate->slot = int(accumulators_.size());
+                accumulators_.push_back(accumulator);
+            });
+}
+
+bool Engine::compile() {
+    for (int i = 0; i < int(report_.bands.size()); ++i)
+        compileBand(report_.bands[i], i);
+    buildSequence();
+    resolveFields();
+    bindAggregates();
+    return true;
+}
+
+// ---------------------------------------------------------------- evaluation
+
+QVariant Engine::field(const FieldExpr& field) {
+    if (field.source < 0 || field.column == -1)
+        return {};
+    const Source& source = sources_[field.source];
+    int row = source.iterationRow;
+    if (row < 0)
+        row = source.dataset->currentRow();
+    if (row < 0 && source.dataset->count() > 0)
+        row = 0;
+    if (row < 0 || row >= source.dataset->count())
+        return {};
+    if (field.column == FieldExpr::kRecId)
+        return row + 1;
+    return source.dataset->value(row, field.column);
+}
+
+QVariant Engine::variable(Variable variable) {
+    switch (variable) {
+    case Variable::Line:
+        return line_;
+    case Variable::Page:
+        return pageNumber_;
+    case Variable::TotalPages:
+        return totalPages_ > 0 ? totalPages_ : pageNumber_;
+    case Variable::Date:
+        return QDate::currentDate();
+    case Variable::Time:
+        return QTime::currentTime();
+    }
+    return {};
+}
+
+QVariant Engine::aggregate(const AggregateExpr& node) {
+    if (node.slot < 0 || node.slot >= int(accumulators_.size()))
+        return {};
+    const Accumulator& a = accumulators_[node.slot];
+    switch (node.kind) {
+    case AggregateExpr::Kind::Sum:
+        return a.sum;
+    case AggregateExpr::Kind::Count:
+        return a.count;
+    case AggregateExpr::Kind::Avg:
+        return a.count ? QVariant(a.sum / double(a.count)) : QVariant();
+    case AggregateExpr::Kind::Min:
+        return a.min;
+    case AggregateExpr::Kind::Max:
+        return a.max;
+    }
+    return {};
+}
+
+QVariant Engine::evaluate(const ExprPtr& expr) {
+    return expr ? expr->eval(*this) : QVariant();
+}
+
+QString Engine::evaluateText(const CompiledObject& object, QVariant* soleValue, bool html) {
+    QString text;
+    const QString& format = object.object->displayFormat;
+    for (const auto& segment : object.text.segments) {
+        if (!segment.expr) {
+            text += segment.literal;
+            continue;
+        }
+        const QVariant value = segment.expr->eval(*this);
+        if (soleValue && object.text.segments.size() == 1)
+            *soleValue = value;
+        const QString shown = formatValue(value, format);
+        text += html ? shown.toHtmlEscaped() : shown;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- band layout
+
+void Engine::layoutText(const CompiledObject& compiled, double height, std::vector<Item>& items,
+                        double* needed) {
+    const ReportObject& object = *compiled.object;
+    const double available = std::max(0.0, object.width - 2 * kPadX);
+    QVariant value;
+    TextMeasurer::Result measured;
+    if (compiled.constantLines) {
+        measured = *compiled.constantLines;
+    } else {
+        QString text = evaluateText(compiled, &value, false);
+        while (!text.isEmpty() && text.back().isSpace()) // an empty last line takes no room
+            text.chop(1);
+        measured = measurer_.measure(text, compiled.font, object.font, available, object.wordWrap);
+        if (compiled.text.constant())
+            const_cast<CompiledObject&>(compiled).constantLines = measured;
+    }
+    const double contentHeight = measured.height() + 2 * kPadY;
+    if (needed) {
+        *needed = object.canGrow ? std::max(object.height, contentHeight) : object.height;
+        return;
+    }
+    TextItem item;
+    item.rect = QRectF(object.left, object.top, object.width, height);
+    item.font = compiled.font;
+    item.color = object.textColor;
+    if (isNumber(value) || value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
+        item.value = value;
+        item.format = object.displayFormat;
+    }
+    double y = object.top + kPadY;
+    if (object.vAlign == ReportObject::VAlign::Center)
+        y += (height - contentHeight) / 2;
+    else if (object.vAlign == ReportObject::VAlign::Bottom)
+        y += height - contentHeight;
+    item.clip = contentHeight > height + kEpsilon;
+    item.lines.reserve(measured.lines.size());
+    for (const auto& line : measured.lines) {
+        double x = object.left + kPadX;
+        if (object.hAlign == ReportObject::HAlign::Center)
+            x += (available - line.width) / 2;
+        else if (object.hAlign == ReportObject::HAlign::Right)
+            x += available - line.width;
+        item.clip = item.clip || line.width > available + 0.2;
+        if (!line.text.isEmpty())
+            item.lines.append({QPointF(x, y + measured.ascent), line.text, line.width});
+        y += measured.lineHeight;
+    }
+    items.push_back(std::move(item));
+}
+
+FontSpec fontSpecOf(const QFont& font, const FontSpec& fallback) {
+    FontSpec spec = fallback;
+    spec.family = font.families().value(0, font.family());
+    if (font.pointSizeF() > 0)
+        spec.size = font.pointSizeF();
+    else if (font.pixelSize() > 0)
+        spec.size = font.pixelSize() * 72.0 / TextMeasurer::kDotsPerInch;
+    spec.bold = font.bold();
+    spec.italic = font.italic();
+    spec.underline = font.underline();
+    return spec;
+}
+
+void Engine::layoutRichText(const CompiledObject& compiled, double height, std::vector<Item>& items,
+                            double* needed) {
+    const ReportObject& object = *compiled.object;
+    const double available = std::max(0.0, object.width - 2 * kPadX);
+    // A document lives only while this object is laid out; only the lines are kept.
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(TextMeasurer::kDotsPerInch / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&device);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(QFont(makeFont(object.font), &device));
+    document.setHtml(evaluateText(compiled, nullptr, true));
+    document.setTextWidth(available * TextMeasurer::kDotsPerMm);
+    const double contentHeight = document.size().height() / TextMeasurer::kDotsPerMm + 2 * kPadY;
+    if (needed) {
+        *needed = object.canGrow ? std::max(object.height, contentHeight) : object.height;
+        return;
+    }
+    const double k = TextMeasurer::kDotsPerMm;
+    const QPointF origin(object.left + kPadX, object.top + kPadY);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QPointF blockTop = document.documentLayout()->blockBoundingRect(block).topLeft() / k;
+        for (int l = 0; l < layout->lineCount(); ++l) {
+            const QTextLine line = layout->lineAt(l);
+            const int lineStart = line.textStart(), lineEnd = line.textStart() + line.textLength();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const int start = std::max(fragment.position() - block.position(), lineStart);
+                const int end = std::min(fragment.position() - block.position() + fragment.length(), lineEnd);
+                if (start >= end)
+                    continue;
+                const QString text = block.text().mid(start, end - start);
+                if (text.trimmed().isEmpty())
+                    continue;
+                const QTextCharFormat format = fragment.charFormat();
+                TextItem item;
+                item.rect = QRectF(object.left, object.top, object.width, height);
+                item.font = output_.fontIndex(fontSpecOf(format.font(), object.font));
+                item.color = format.foreground().style() == Qt::NoBrush ? object.textColor
+                                                                        : format.foreground().color();
+                item.clip = contentHeight > height + kEpsilon;
+                const double x = line.cursorToX(start) / k;
+                const double y = (line.y() + line.ascent()) / k;
+                item.lines.append({origin + blockTop + QPointF(x, y), text, line.naturalTextWidth() / k});
+                items.push_back(std::move(item));
+            }
+        }
+    }
+}
+
+QImage Engine::scaledPicture(const QImage& image, const QRectF& rect) const {
+    const QSize target(qMax(1, qRound(rect.width() / 25.4 * kPictureDpi)),
+                       qMax(1, qRound(rect.height() / 25.4 * kPictureDpi)));
+    if (image.width() <= target.width() && image.height() <= target.height())
+        return image;
+    return image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void Engine::layoutPicture(const CompiledObject& compiled, std::vector<Item>& items) {
+    const ReportObject& object = *compiled.object;
+    QString key;
+    QImage image;
+    if (!compiled.text.segments.isEmpty()) {
+        QVariant value;
+        const QString text = evaluateText(compiled, &value, false);
+        const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+        if (bytes.isEmpty())
+            return;
+        key = QString::number(qHash(bytes)) + QLatin1Char(':') + QString::number(bytes.size());
+        if (!pictureCache_.contains(key))
+            pictureCache_.insert(key, QImage::fromData(bytes));
+        image = pictureCache_.value(key);
+    } else if (!object.file.isEmpty()) {
+        key = QFileInfo(object.file).isAbsolute() ? object.file : QDir(folder_).filePath(object.file);
+        if (!pictureCache_.contains(key))
+            pictureCache_.insert(key, QImage(key));
+        image = pictureCache_.value(key);
+    }
+    if (image.isNull())
+        return;
+    QRectF rect(object.left, object.top, object.width, object.height);
+    if (object.keepAspect) {
+        const QSizeF fitted = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+        rect = QRectF(rect.left() + (rect.width() - fitted.width()) / 2,
+                      rect.top() + (rect.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    }
+    const QString scaledKey = key + QStringLiteral("@%1x%2").arg(rect.width()).arg(rect.height());
+    if (!pictureCache_.contains(scaledKey))
+        pictureCache_.insert(scaledKey, scaledPicture(image, rect));
+    items.push_back(ImageItem{rect, pictureCache_.value(scaledKey)});
+}
+
+LaidBand Engine::layoutBand(const CompiledBand& band) {
+    LaidBand laid;
+    laid.allowSplit = band.band->allowSplit;
+    laid.height = band.band->height;
+    // First the heights objects need, then the band's height, then the items at final size.
+    std::vector<double> heights(band.objects.size());
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject& compiled = band.objects[i];
+        const ReportObject& object = *compiled.object;
+        heights[i] = object.height;
+        if (object.canGrow && object.kind == ReportObject::Kind::Text) {
+            std::vector<Item> none;
+            layoutText(compiled, object.height, none, &heights[i]);
+        } else if (object.canGrow && object.kind == ReportObject::Kind::RichText) {
+            std::vector<Item> none;
+            layoutRichText(compiled, object.height, none, &heights[i]);
+        }
+        if (heights[i] > object.height + kEpsilon || band.band->canGrow)
+            laid.height = std::max(laid.height, object.top + heights[i]);
+    }
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject& compiled = band.objects[i];
+        const ReportObject& object = *compiled.object;
+        const double height = object.stretch ? std::max(heights[i], laid.height - object.top) : heights[i];
+        const QRectF rect(object.left, object.top, object.width, height);
+        if (object.kind == ReportObject::Kind::Line) {
+            laid.items.push_back(
+                LineItem{rect.topLeft(), rect.bottomRight(), object.lineWidth, object.lineColor});
+            continue;
+        }
+        if (object.fill.isValid() || object.frame.any())
+            laid.items.push_back(BoxItem{rect, object.fill, object.frame});
+        switch (object.kind) {
+        case ReportObject::Kind::Text:
+            layoutText(compiled, height, laid.items, nullptr);
+            break;
+        case ReportObject::Kind::RichText:
+            layoutRichText(compiled, height, laid.items, nullptr);
+            break;
+        case ReportObject::Kind::Picture:
+            layoutPicture(compiled, laid.items);
+            break;
+        case ReportObject::Kind::Line:
+        case ReportObject::Kind::Rect:
+            break;
+        }
+    }
+    return laid;
+}
+
+// ---------------------------------------------------------------- pages
+
+void Engine::startPage() {
+    output_.pages.push_back(Page{report_.page.pageSize(), {}});
+    page_ = &output_.pages.back();
+    ++pageNumber_;
+    resetAccumulators(Accumulator::Scope::Page);
+    double footerHeight = 0;
+    for (int footer : pageFooters_)
+        footerHeight += bands_[footer].band->height;
+    footerTop_ = page_->size.height() - report_.page.bottomMargin - footerHeight;
+    bottomLimit_ = footerTop_;
+    cursor_ = report_.page.topMargin;
+    contentTop_ = cursor_;
+    for (const Step& title : leadingTitles_)
+        placeBand(title.band);
+    for (int header : pageHeaders_) {
+        LaidBand laid = layoutBand(bands_[header]);
+        const double room = bottomLimit_ - cursor_;
+        if (laid.height > room)
+            laid = split(laid, std::max(0.0, room)).first;
+        put(laid, cursor_);
+        cursor_ += laid.height;
+    }
+    contentTop_ = cursor_;
+    if (activeSection_)
+        for (int header : activeHeaders_)
+            if (header >= 0) {
+                LaidBand laid = layoutBand(bands_[header]);
+                if (laid.height > bottomLimit_ - cursor_)
+                    break;
+                put(laid, cursor_);
+                cursor_ += laid.height;
+            }
+    contentTop_ = cursor_;
+}
+
+void Engine::finishPage() {
+    double y = footerTop_;
+    for (int footer : pageFooters_) {
+        const double designed = bands_[footer].band->height;
+        LaidBand laid = layoutBand(bands_[footer]);
+        if (laid.height > designed)
+            laid = split(laid, designed).first; // never over the page's content
+        put(laid, y);
+        y += designed;
+    }
+}
+
+void Engine::put(const LaidBand& band, double y) {
+    const double x = report_.page.leftMargin;
+    for (Item item : band.items) {
+        translateItem(item, x, y);
+        page_->items.push_back(std::move(item));
+    }
+}
+
+double Engine::findCut(const LaidBand& band, double available) {
+    // Cut above any text line the cut would go through.
+    double cut = available;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& item : band.items)
+            if (const auto* text = std::get_if<TextItem>(&item))
+                for (const auto& line : text->lines) {
+                    const auto [ascent, descent] =
+                        measurer_.verticalMetrics(text->font, output_.fonts[text->font]);
+                    const double top = line.baseline.y() - ascent;
+                    const double bottom = line.baseline.y() + descent;
+                    if (top < cut - kEpsilon && bottom > cut + kEpsilon) {
+                        cut = top;
+                        moved = true;
+                    }
+                }
+    }
+    return cut;
+}
+
+std::pair<LaidBand, LaidBand> Engine::split(const LaidBand& band, double cut) {
+    LaidBand first, rest;
+    first.height = cut;
+    rest.height = std::max(0.0, band.height - cut);
+    first.allowSplit = rest.allowSplit = band.allowSplit;
+    for (const auto& item : band.items) {
+        if (const auto* text = std::get_if<TextItem>(&item)) {
+            TextItem upper = *text, lower = *text;
+            upper.lines.clear();
+            lower.lines.clear();
+            const double descent = measurer_.verticalMetrics(text->font, output_.fonts[text->font]).second;
+            for (const auto& line : text->lines)
+                (line.baseline.y() + descent <= cut + kEpsilon ? upper : lower).lines.append(line);
+            upper.rect.setBottom(std::min(upper.rect.bottom(), cut));
+            upper.clip = true;
+            lower.rect.setTop(std::max(lower.rect.top(), cut));
+            lower.clip = true;
+            if (!upper.lines.isEmpty())
+                first.items.push_back(std::move(upper));
+            if (!lower.lines.isEmpty()) {
+                Item moved = std::move(lower);
+                translateItem(moved, 0, -cut);
+                rest.items.push_back(std::move(moved));
+            }
+            continue;
+        }
+        if (const auto* box = std::get_if<BoxItem>(&item)) {
+            if (box->rect.top() < cut) {
+                BoxItem upper = *box;
+                upper.rect.setBottom(std::min(upper.rect.bottom(), cut));
+                first.items.push_back(upper);
+            }
+            if (box->rect.bottom() > cut) {
+                Item lower = *box;
+                std::get<BoxItem>(lower).rect.setTop(std::max(box->rect.top(), cut));
+                translateItem(lower, 0, -cut);
+                rest.items.push_back(std::move(lower));
+            }
+            continue;
+        }
+        if (itemTop(item) < cut) {
+            if (itemBottom(item) <= cut + kEpsilon)
+                first.items.push_back(item);
+            // a picture or line crossing the cut is dropped rather than drawn over the footer
+        } else {
+            Item lower = item;
+            translateItem(lower, 0, -cut);
+            rest.items.push_back(std::move(lower));
+        }
+    }
+    return {std::move(first), std::move(rest)};
+}
+
+void Engine::place(LaidBand band, const std::function<void()>& onPlaced) {
+    auto placed = [&] {
+        if (onPlaced)
+            onPlaced();
+    };
+    if (band.height <= bottomLimit_ - cursor_ + kEpsilon) {
+        put(band, cursor_);
+        cursor_ += band.height;
+        placed();
+        return;
+    }
+    if (!band.allowSplit) {
+        if (!pageFresh())
+            newPage();
+        if (band.height > bottomLimit_ - cursor_ + kEpsilon)
+            band = split(band, std::max(0.0, bottomLimit_ - cursor_)).first; // taller than a page: clipped
+        put(band, cursor_);
+        cursor_ += band.height;
+        placed();
+        return;
+    }
+    bool counted = false;
+    while (band.height > bottomLimit_ - cursor_ + kEpsilon) {
+        const double available = std::max(0.0, bottomLimit_ - cursor_);
+        double cut = findCut(band, available);
+        if (cut <= kEpsilon) {
+            if (!pageFresh()) {
+                newPage();
+                continue;
+            }
+            cut = available; // nothing fits whole even on an empty page: cut through
+        }
+        if (cut <= kEpsilon) // a page with no room at all: give up on the rest
+            return;
+        auto [first, rest] = split(band, cut);
+        put(first, cursor_);
+        cursor_ += first.height;
+        if (!counted) {
+            placed();
+            counted = true;
+        }
+        newPage();
+        band = std::move(rest);
+    }
+    put(band, cursor_);
+    cursor_ += band.height;
+    if (!counted)
+        placed();
+}
+
+void Engine::placeBand(int band, const std::function<void()>& onPlaced) {
+    const CompiledBand& compiled = bands_[band];
+    if (compiled.band->startNewPage && !pageFresh())
+        newPage();
+    place(layoutBand(compiled), onPlaced);
+}
+
+// ---------------------------------------------------------------- data
+
+void Engine::resetAccumulators(Accumulator::Scope scope, int section, int fromLevel) {
+    for (auto& accumulator : accumulators_)
+        if (accumulator.scope == scope &&
+            (scope != Accumulator::Scope::Group ||
+             (accumulator.section == section && accumulator.level >= fromLevel)))
+            accumulator.reset();
+}
+
+void Engine::accumulate(int dataBand) {
+    for (auto& a : accumulators_) {
+        if (a.dataBand != dataBand)
+            continue;
+        ++a.count;
+        if (!a.node->argument)
+            continue;
+        const QVariant value = a.node->argument->eval(*this);
+        if (value.isNull() && a.node->kind != AggregateExpr::Kind::Count)
+            continue;
+        a.sum += toNumber(value);
+        if (a.min.isNull() || toNumber(value) < toNumber(a.min))
+            a.min = value;
+        if (a.max.isNull() || toNumber(value) > toNumber(a.max))
+            a.max = value;
+    }
+}
+
+std::vector<int> Engine::rowOrder(const Section& section, Source& source) {
+    std::vector<int> order(source.dataset->count());
+    std::iota(order.begin(), order.end(), 0);
+    if (!bands_[section.data].band->sortGroups || section.headers.empty())
+        return order;
+    std::vector<std::vector<QVariant>> keys(order.size());
+    for (int row : order) {
+        source.iterationRow = row;
+        for (int header : section.headers)
+            keys[row].push_back(evaluate(bands_[header].condition));
+    }
+    source.iterationRow = -1;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t level = 0; level < section.headers.size(); ++level) {
+            const int order = compareValues(keys[a][level], keys[b][level]);
+            if (order != 0)
+                return order < 0;
+        }
+        return false;
+    });
+    return order;
+}
+
+void Engine::runSection(const Section& section, int sectionIndex) {
+    const CompiledBand& data = bands_[section.data];
+    if (data.source < 0)
+        return;
+    Source& source = sources_[data.source];
+    const int levels = int(section.headers.size());
+    std::vector<QVariant> keys(levels);
+    activeSection_ = &section;
+    activeHeaders_.assign(levels, -1);
+    line_ = 0;
+    int previous = -1;
+
+    auto printFooters = [&](int downTo) {
+        for (int level = levels - 1; level >= downTo; --level) {
+            activeHeaders_[level] = -1;
+            if (section.groupFooters[level] >= 0)
+                placeBand(section.groupFooters[level]);
+        }
+    };
+
+    for (int row : rowOrder(section, source)) {
+        source.iterationRow = row;
+        if (data.filter && !toBool(evaluate(data.filter)))
+            continue;
+        int changed = levels;
+        std::vector<QVariant> rowKeys(levels);
+        for (int level = 0; level < levels; ++level) {
+            rowKeys[level] = evaluate(bands_[section.headers[level]].condition);
+            if (changed == levels && (previous < 0 || rowKeys[level] != keys[level]))
+                changed = level;
+        }
+        if (previous >= 0 && changed < levels) {
+            source.iterationRow = previous; // footers show the group's last row
+            printFooters(changed);
+            source.iterationRow = row;
+        }
+        for (int level = changed; level < levels; ++level) {
+            keys[level] = rowKeys[level];
+            resetAccumulators(Accumulator::Scope::Group, sectionIndex, level);
+            line_ = 0;
+        }
+        ++line_;
+        LaidBand laidRow = layoutBand(data);
+        for (int level = changed; level < levels; ++level) {
+            const CompiledBand& header = bands_[section.headers[level]];
+            if (header.band->startNewPage && !pageFresh())
+                newPage();
+            LaidBand laidHeader = layoutBand(header);
+            if (header.band->keepTogether && !pageFresh() &&
+                laidHeader.height + laidRow.height > bottomLimit_ - cursor_ + kEpsilon)
+                newPage();
+            place(std::move(laidHeader));
+            if (header.band->repeatOnEveryPage)
+                activeHeaders_[level] = section.headers[level];
+        }
+        if (data.band->startNewPage && !pageFresh() && previous >= 0)
+            newPage();
+        place(std::move(laidRow), [&] { accumulate(section.data); });
+        previous = row;
+    }
+    if (previous >= 0) {
+        source.iterationRow = previous;
+        printFooters(0);
+        for (int footer : section.dataFooters)
+            placeBand(footer);
+    }
+    source.iterationRow = -1;
+    activeSection_ = nullptr;
+    activeHeaders_.clear();
+}
+
+void Engine::run() {
+    if (bands_.empty())
+        return;
+    // Report titles that open the template come before the first page header.
+    size_t first = 0;
+    while (first < steps_.size() && steps_[first].band >= 0 &&
+           bands_[steps_[first].band].band->type == Band::Type::ReportTitle)
+        ++first;
+    leadingTitles_.assign(steps_.begin(), steps_.begin() + first);
+    startPage();
+    leadingTitles_.clear();
+    for (size_t i = first; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        if (step.section >= 0)
+            runSection(sections_[step.section], step.section);
+        else
+            placeBand(step.band);
+    }
+    finishPage();
+}
+
+} // namespace
+
+PreparedReport Layout::prepare(const ReportTemplate& report, const DataBindings& data,
+                               const QString& templateFolder, QStringList& errors) {
+    QStringList firstErrors;
+    Engine first(report, data, templateFolder, firstErrors, 0);
+    first.compile();
+    first.run();
+    if (!first.usesTotalPages()) {
+        errors << firstErrors;
+        return first.take();
+    }
+    // The page count is known only once every page is laid out: lay out again with it.
+    PreparedReport counted = first.take();
+    Engine second(report, data, templateFolder, errors, int(counted.pages.size()));
+    second.compile();
+    second.run();
+    return second.take();
+}
+
+} // namespace report

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "report/DataBindings.h"
+#include "report/Model.h"
+#include "report/PreparedReport.h"
+
+#include <QStringList>
+
+namespace report {
+
+// Runs a template over its datasets and lays the result out into pages.
+//
+// Band order on a page: page headers, then the bands in template order (report titles once,
+// each data band with its groups, report summaries), the page footers at the bottom in a
+// space reserved from the start. A band that does not fit goes to the next page, or is cut
+// across pages when it allows splitting; one taller than an empty page is clipped.
+// Aggregates count each data row once, when it is placed, and reset per group (in a group
+// footer), per page (in a page header or footer) or never (anywhere else).
+class Layout {
+public:
+    // `templateFolder` resolves picture files. Problems (unknown dataset, field, expression
+    // error) are appended to `errors`; the report is still prepared as far as it can be.
+    static PreparedReport prepare(const ReportTemplate& report, const DataBindings& data,
+                                  const QString& templateFolder, QStringList& errors);
+};
+
+} // namespace report

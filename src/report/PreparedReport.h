@@ -1,0 +1,85 @@
+#pragma once
+
+// A prepared report: pages of drawing primitives laid out once (text already broken into
+// lines, pictures already scaled), in millimetres from the page's top-left corner. Every
+// output paints from these: preview, printer, PDF; the spreadsheet export reads them.
+
+#include "report/Model.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QVariant>
+#include <QVector>
+#include <variant>
+#include <vector>
+
+class QFont;
+
+namespace report {
+
+struct TextLine {
+    QPointF baseline; // start of the line on its baseline
+    QString text;
+    double width = 0; // as measured when laid out
+};
+
+struct TextItem {
+    QRectF rect;  // the object's rectangle (search highlight, spreadsheet cell, clipping)
+    int font = 0; // index into PreparedReport::fonts
+    QColor color = Qt::black;
+    bool clip = false; // the text overflows its rectangle and is cut there
+    QVector<TextLine> lines;
+    QVariant value; // the typed value when the object shows a single expression
+    QString format; // its display format
+};
+
+struct LineItem {
+    QPointF from, to;
+    double width = 0.2;
+    QColor color = Qt::black;
+};
+
+struct BoxItem {
+    QRectF rect;
+    QColor fill; // invalid: none
+    Frame frame;
+};
+
+struct ImageItem {
+    QRectF rect;
+    QImage image;
+};
+
+using Item = std::variant<TextItem, LineItem, BoxItem, ImageItem>;
+
+void translateItem(Item& item, double dx, double dy);
+double itemTop(const Item& item);
+double itemBottom(const Item& item);
+
+struct Page {
+    QSizeF size; // mm
+    std::vector<Item> items;
+};
+
+class PreparedReport {
+public:
+    std::vector<Page> pages;
+    QVector<FontSpec> fonts;
+
+    int fontIndex(const FontSpec& font);
+    bool isEmpty() const { return pages.empty(); }
+    void clear() {
+        pages.clear();
+        fonts.clear();
+    }
+
+    // The prepared-report file (.rpp): a versioned binary stream of the pages.
+    bool save(const QString& path, QString* error = nullptr) const;
+    bool load(const QString& path, QString* error = nullptr);
+};
+
+// The Qt font of a font description, with a fallback family for Arabic glyphs.
+QFont makeFont(const FontSpec& spec);
+
+} // namespace report

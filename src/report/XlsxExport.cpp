@@ -1,0 +1,148 @@
+#include "report/Export.h"
+#include "report/Expression.h"
+#include "report/Format.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <xlsxwriter.h>
+
+namespace report {
+
+namespace {
+
+constexpr double kEdgeTolerance = 1.0; // mm: edges closer than this make one column border
+constexpr double kMmPerCharacter = 1.85;
+
+// Column borders from every text's left and right edges.
+std::vector<double> columnEdges(const PreparedReport& report) {
+    std::vector<double> edges;
+    for (const auto& page : report.pages)
+        for (const auto& item : page.items)
+            if (const auto* text = std::get_if<TextItem>(&item); text && !text->lines.isEmpty()) {
+                edges.push_back(text->rect.left());
+                edges.push_back(text->rect.right());
+            }
+    std::sort(edges.begin(), edges.end());
+    std::vector<double> merged;
+    for (double edge : edges)
+        if (merged.empty() || edge - merged.back() > kEdgeTolerance)
+            merged.push_back(edge);
+    return merged;
+}
+
+int columnOf(const std::vector<double>& edges, double left) {
+    const auto it = std::upper_bound(edges.begin(), edges.end(), left + kEdgeTolerance);
+    return std::max(0, int(it - edges.begin()) - 1);
+}
+
+class Formats {
+public:
+    explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
+    lxw_format* get(const QString& numberFormat, bool bold, bool wrap) {
+        const QString key =
+            numberFormat + QLatin1Char('|') + QLatin1Char(bold ? '1' : '0') + QLatin1Char(wrap ? '1' : '0');
+        if (lxw_format* known = formats_.value(key))
+            return known;
+        lxw_format* format = workbook_add_format(workbook_);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(format, numberFormat.toUtf8().constData());
+        if (bold)
+            format_set_bold(format);
+        if (wrap)
+            format_set_text_wrap(format);
+        format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+        formats_.insert(key, format);
+        return format;
+    }
+
+private:
+    lxw_workbook* workbook_;
+    QHash<QString, lxw_format*> formats_;
+};
+
+void writeRow(lxw_worksheet* sheet, Formats& formats, const PreparedReport& report,
+              const std::vector<double>& edges, lxw_row_t row, const std::vector<const TextItem*>& cells) {
+    double height = 0;
+    QHash<int, QString> taken;
+    for (const TextItem* text : cells) {
+        const lxw_col_t col = lxw_col_t(columnOf(edges, text->rect.left()));
+        height = std::max(height, text->rect.height());
+        const bool bold = report.fonts.value(text->font).bold;
+        QStringList lines;
+        for (const auto& line : text->lines)
+            lines << line.text;
+        QString shown = lines.join(QLatin1Char('\n'));
+        if (taken.contains(int(col))) { // two texts in one cell: keep both, as text
+            shown = taken.value(int(col)) + QLatin1Char(' ') + shown;
+            taken.insert(int(col), shown);
+            worksheet_write_string(sheet, row, col, shown.toUtf8().constData(), formats.get({}, bold, false));
+            continue;
+        }
+        taken.insert(int(col), shown);
+        if (isNumber(text->value)) {
+            worksheet_write_number(sheet, row, col, text->value.toDouble(),
+                                   formats.get(spreadsheetNumberFormat(text->format), bold, false));
+        } else if (text->value.typeId() == QMetaType::QDate || text->value.typeId() == QMetaType::QDateTime) {
+            const QDate date = text->value.toDate();
+            lxw_datetime when = {date.year(), date.month(), date.day(), 0, 0, 0};
+            worksheet_write_datetime(sheet, row, col, &when,
+                                     formats.get(QStringLiteral("dd/mm/yyyy"), bold, false));
+        } else {
+            worksheet_write_string(sheet, row, col, shown.toUtf8().constData(),
+                                   formats.get({}, bold, lines.size() > 1));
+        }
+    }
+    worksheet_set_row(sheet, row, std::max(12.0, height * 72.0 / 25.4), nullptr);
+}
+
+} // namespace
+
+bool exportXlsx(const PreparedReport& report, const QString& path, QString* error) {
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossible d'exporter vers Excel « %1 » : %2").arg(path, reason);
+        return false;
+    };
+    QFile::remove(path);
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* workbook = workbook_new(file.constData());
+    if (!workbook)
+        return fail(QStringLiteral("création du fichier impossible"));
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Etat");
+    Formats formats(workbook);
+    const std::vector<double> edges = columnEdges(report);
+    for (size_t c = 0; c + 1 < edges.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), (edges[c + 1] - edges[c]) / kMmPerCharacter,
+                             nullptr);
+
+    lxw_row_t row = 0;
+    for (const auto& page : report.pages) {
+        // Texts whose tops are within a millimetre of a row's first text share that row.
+        std::vector<const TextItem*> texts;
+        for (const auto& item : page.items)
+            if (const auto* text = std::get_if<TextItem>(&item); text && !text->lines.isEmpty())
+                texts.push_back(text);
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const TextItem* a, const TextItem* b) { return a->rect.top() < b->rect.top(); });
+        size_t first = 0;
+        while (first < texts.size()) {
+            size_t last = first;
+            while (last < texts.size() &&
+                   texts[last]->rect.top() - texts[first]->rect.top() <= kEdgeTolerance)
+                ++last;
+            writeRow(sheet, formats, report, edges, row, {texts.begin() + first, texts.begin() + last});
+            ++row;
+            first = last;
+        }
+        ++row; // a blank row between pages
+    }
+    const lxw_error result = workbook_close(workbook);
+    if (result != LXW_NO_ERROR)
+        return fail(QString::fromUtf8(lxw_strerror(result)));
+    return true;
+}
+
+} // namespace report

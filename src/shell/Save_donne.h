@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+
+class QProgressBar;
+class QTimer;
+
+// The archive window of a server's quit: copies the working folder's file into the
+// ARCHIVE_SERVICE folders (local, flash disk, hard disk) and then ends the program. It runs by
+// itself and reports nothing.
+class TFsave_donne : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFsave_donne(QWidget* parent = nullptr);
+
+    // Off: showing does not start the archive (a picture of the window).
+    void setRunOnShow(bool on) { runOnShow_ = on; }
+    // The archive itself (first tick of Timer1); returns the archive files written.
+    QStringList archive();
+    QStringList written() const { return written_; }
+
+    QProgressBar* Bar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void finish();
+
+    bool runOnShow_ = true;
+    QStringList written_;
+};

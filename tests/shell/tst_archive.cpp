@@ -1,0 +1,169 @@
+// Archiving at the end of a server's run: archive name, places, copies that never overwrite,
+// the archive window and the archive parameters.
+#include "ShellFixture.h"
+#include "shell/ArchiveCopy.h"
+#include "shell/Option.h"
+#include "shell/Save_donne.h"
+
+#include <QProgressBar>
+
+class TestArchive : public QObject, public ShellFixture {
+    Q_OBJECT
+
+    static QByteArray bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void writeFile(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString sitePath(const QString& relative) const { return QDir(site->path()).filePath(relative); }
+    QString todaysArchive() const { return ArchiveCopy::archiveName("ATELIER.TRV", QDate::currentDate()); }
+
+private slots:
+    void init() { setUpSite(); }
+    void cleanup() { tearDownSite(); }
+
+    void archiveNameCarriesTheDay_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("2024-05-07") << QDate(2024, 5, 7) << "ATELIER.TRV2024.5.7";
+        QTest::newRow("2024-01-09") << QDate(2024, 1, 9) << "ATELIER.TRV2024.1.9";
+        QTest::newRow("2024-12-31") << QDate(2024, 12, 31) << "ATELIER.TRV2024.12.31";
+    }
+    void archiveNameCarriesTheDay() {
+        QFETCH(QDate, date);
+        QFETCH(QString, name);
+        QCOMPARE(ArchiveCopy::archiveName("ATELIER.TRV", date), name);
+    }
+
+    void placesInWritingOrder_data() {
+        QTest::addColumn<QString>("flash");
+        QTest::addColumn<QString>("hardDisk");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("both") << "/media/cle"
+                              << "/srv/sauvegarde"
+                              << QStringList{"/site/ARCHIVE_SERVICE", "/media/cle/ARCHIVE_SERVICE",
+                                             "/srv/sauvegarde/ARCHIVE_SERVICE"};
+        QTest::newRow("empty settings name no folder") << ""
+                                                       << "  " << QStringList{"/site/ARCHIVE_SERVICE"};
+        QTest::newRow("trailing separator")
+            << "/media/cle/"
+            << "" << QStringList{"/site/ARCHIVE_SERVICE", "/media/cle/ARCHIVE_SERVICE"};
+    }
+    void placesInWritingOrder() {
+        QFETCH(QString, flash);
+        QFETCH(QString, hardDisk);
+        QFETCH(QStringList, places);
+        QCOMPARE(ArchiveCopy::places("/site", flash, hardDisk), places);
+    }
+
+    void copyCreatesOneLevelAndNeverOverwrites() {
+        const QString source = sitePath("source.db");
+        writeFile(source, "new content");
+        const QString folder = sitePath("ARCHIVE_SERVICE");
+        QVERIFY(ArchiveCopy::copyInto(source, folder, "A"));
+        QCOMPARE(bytes(QDir(folder).filePath("A")), QByteArray("new content"));
+
+        writeFile(QDir(folder).filePath("B"), "earlier archive");
+        QVERIFY(!ArchiveCopy::copyInto(source, folder, "B"));
+        QCOMPARE(bytes(QDir(folder).filePath("B")), QByteArray("earlier archive"));
+
+        // Only the last level is created.
+        const QString deep = sitePath("absent/ARCHIVE_SERVICE");
+        QVERIFY(!ArchiveCopy::copyInto(source, deep, "A"));
+        QVERIFY(!QFileInfo::exists(sitePath("absent")));
+        QVERIFY(!ArchiveCopy::copyInto(sitePath("missing.db"), folder, "C"));
+    }
+
+    void archiveWindowCopiesToEveryPlaceThenEnds() {
+        startWithFolder();
+        QDir(site->path()).mkdir("cle");
+        QDir(site->path()).mkdir("disque");
+        main->writeString(TOptions::flashDiskOption(), sitePath("cle"));
+        main->writeString(TOptions::hardDiskOption(), sitePath("disque"));
+        site->connect()->execute("update VEHICULE set MARQUE_VEHICULE = 'ARCHIVEE'");
+
+        TFsave_donne window(main.get());
+        QCOMPARE(window.Timer1->interval(), 500);
+        QCOMPARE(window.Timer2->interval(), 400);
+        QVERIFY(!window.Timer1->isActive());
+        window.exec(); // runs by itself: archive, then the end of the program
+        QCOMPARE(programEnds, 1);
+        QCOMPARE(window.Bar1->value(), 10);
+        QVERIFY(!appConnection().isOpen()); // closed before the copy
+        const QByteArray source = bytes(site->site().workingFolderPath("ATELIER.TRV"));
+        const QStringList expected{sitePath("ARCHIVE_SERVICE/") + todaysArchive(),
+                                   sitePath("cle/ARCHIVE_SERVICE/") + todaysArchive(),
+                                   sitePath("disque/ARCHIVE_SERVICE/") + todaysArchive()};
+        QCOMPARE(window.written(), expected);
+        for (const QString& archive : expected)
+            QVERIFY2(bytes(archive) == source, qPrintable(archive));
+        QVERIFY(dialogs->shown().isEmpty()); // nothing is reported
+    }
+
+    void sameDestinationTwiceAndMissingFolderGetNoSecondCopy() {
+        startWithFolder();
+        QDir(site->path()).mkdir("cle");
+        main->writeString(TOptions::flashDiskOption(), sitePath("cle"));
+        main->writeString(TOptions::hardDiskOption(), sitePath("cle"));
+        TFsave_donne window(main.get());
+        QCOMPARE(window.archive(), (QStringList{sitePath("ARCHIVE_SERVICE/") + todaysArchive(),
+                                                sitePath("cle/ARCHIVE_SERVICE/") + todaysArchive()}));
+
+        // A second archive the same day leaves the first one as it was.
+        main->dataModule()->openWorkingFolder("ATELIER.TRV");
+        main->writeString(TOptions::flashDiskOption(), sitePath("absent/cle"));
+        main->writeString(TOptions::hardDiskOption(), "");
+        writeFile(sitePath("ARCHIVE_SERVICE/") + todaysArchive(), "first of the day");
+        TFsave_donne again(main.get());
+        QCOMPARE(again.archive(), QStringList());
+        QCOMPARE(bytes(sitePath("ARCHIVE_SERVICE/") + todaysArchive()), QByteArray("first of the day"));
+        QVERIFY(!QFileInfo::exists(sitePath("absent")));
+    }
+
+    void serverQuitGoesThroughTheArchive() {
+        startWithFolder("SERVEUR");
+        main->show();
+        dialogs->answer(QMessageBox::Yes);
+        dialogs->answer(QMessageBox::Ok);
+        QTest::mouseClick(main->entry("dxTileControl2Item9"), Qt::LeftButton);
+        QCOMPARE(programEnds, 1);
+        QVERIFY(QFileInfo::exists(sitePath("ARCHIVE_SERVICE/") + todaysArchive()));
+        QVERIFY(!main->isVisible());
+    }
+
+    void archiveParametersAreSavedOnlyByEnregistrer() {
+        startWithFolder();
+        main->writeString(TOptions::hardDiskOption(), "/srv/avant");
+        for (bool save : {false, true}) {
+            TOptions options(main.get());
+            options.show();
+            QCOMPARE(options.cxButtonEdit1->text(), QString("/srv/avant"));
+            QCOMPARE(options.cxButtonEdit2->text(), QString());
+            QVERIFY(options.cxButtonEdit1->isReadOnly());
+            dialogs->answerPath("/media/cle");
+            options.choosePath(options.cxButtonEdit2);
+            dialogs->answerPath(""); // cancelled: the box keeps its text
+            options.choosePath(options.cxButtonEdit1);
+            dialogs->answerPath("/" + QString(120, 'x')); // longer than the stored value may be
+            options.choosePath(options.cxButtonEdit1);
+            QCOMPARE(options.cxButtonEdit1->text(), QString("/srv/avant"));
+            QCOMPARE(options.cxButtonEdit2->text(), QString("/media/cle"));
+            if (save)
+                QTest::mouseClick(options.cxButton1, Qt::LeftButton);
+            else
+                QTest::keyClick(&options, Qt::Key_F10);
+            QVERIFY(!options.isVisible());
+            QCOMPARE(main->ReadString(TOptions::flashDiskOption()), save ? QString("/media/cle") : QString());
+        }
+        for (const auto& shown : dialogs->shown())
+            if (shown.kind == "folder")
+                QCOMPARE(shown.title, QString("Chemin D'archivage Par default"));
+    }
+};
+
+QTEST_MAIN(TestArchive)
+#include "tst_archive.moc"
