@@ -238,26 +238,13 @@ QWidget* TF_entreprise::buildCommercialTab() {
 }
 
 QWidget* TF_entreprise::buildButtonBar() {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("Panel2"));
-    screenColours::fill(bar, screenColours::buttonBar);
-    bar->setFixedHeight(48);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(10, 6, 10, 6);
-    auto makeButton = [&](const QString& name, const QString& caption) {
-        auto* button = new QPushButton(caption);
-        button->setObjectName(name);
-        button->setMinimumWidth(110);
-        button->setAutoDefault(false);
-        layout->addWidget(button);
-        return button;
-    };
-    newButton_ = makeButton(QStringLiteral("cxButton1"), tr("Nouveau"));
-    saveButton_ = makeButton(QStringLiteral("cxButton2"), tr("&Sauvgarder"));
-    modifyButton_ = makeButton(QStringLiteral("cxButton3"), tr("Modifier "));
-    deleteButton_ = makeButton(QStringLiteral("cxButton4"), tr("Supprimer"));
-    layout->addStretch();
-    backButton_ = makeButton(QStringLiteral("cxButton5"), tr("Retour"));
+    auto* bar = new screenColours::ButtonBar(QStringLiteral("Panel2"));
+    newButton_ = bar->add(QStringLiteral("cxButton1"), tr("Nouveau"));
+    saveButton_ = bar->add(QStringLiteral("cxButton2"), tr("&Sauvgarder"));
+    modifyButton_ = bar->add(QStringLiteral("cxButton3"), tr("Modifier "));
+    deleteButton_ = bar->add(QStringLiteral("cxButton4"), tr("Supprimer"));
+    bar->addStretch();
+    backButton_ = bar->add(QStringLiteral("cxButton5"), tr("Retour"));
     connect(newButton_, &QPushButton::clicked, this, &TF_entreprise::startNew);
     connect(saveButton_, &QPushButton::clicked, this, &TF_entreprise::save);
     connect(modifyButton_, &QPushButton::clicked, this, &TF_entreprise::startModify);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QWidget>
 
 // The colours of the reference screens: dark-blue button bars, light grey-blue entry panels.
@@ -15,5 +17,28 @@ inline void fill(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
 }
+
+// A dark-blue bar of equally sized push buttons, laid out left to right.
+class ButtonBar : public QWidget {
+public:
+    explicit ButtonBar(const QString& objectName) : layout_(new QHBoxLayout(this)) {
+        setObjectName(objectName);
+        fill(this, buttonBar);
+        setFixedHeight(48);
+        layout_->setContentsMargins(10, 6, 10, 6);
+    }
+    QPushButton* add(const QString& name, const QString& caption) {
+        auto* button = new QPushButton(caption);
+        button->setObjectName(name);
+        button->setMinimumWidth(110);
+        button->setAutoDefault(false);
+        layout_->addWidget(button);
+        return button;
+    }
+    void addStretch() { layout_->addStretch(); }
+
+private:
+    QHBoxLayout* layout_;
+};
 
 } // namespace screenColours

@@ -65,27 +65,14 @@ void TF_banque::buildLayout() {
 }
 
 QWidget* TF_banque::buildButtonBar() {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("Panel1"));
-    screenColours::fill(bar, screenColours::buttonBar);
-    bar->setFixedHeight(48);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(10, 6, 10, 6);
-    auto makeButton = [&](const QString& name, const QString& caption) {
-        auto* button = new QPushButton(caption);
-        button->setObjectName(name);
-        button->setMinimumWidth(110);
-        button->setAutoDefault(false);
-        layout->addWidget(button);
-        return button;
-    };
-    newButton_ = makeButton(QStringLiteral("cxButton1"), tr("Nouveau"));
+    auto* bar = new screenColours::ButtonBar(QStringLiteral("Panel1"));
+    newButton_ = bar->add(QStringLiteral("cxButton1"), tr("Nouveau"));
     // "Modifier" and "Enregsitrer" share one place, as do "Fermer" and "Anuller".
-    modifyButton_ = makeButton(QStringLiteral("cxButton2"), tr("Modifier"));
-    saveButton_ = makeButton(QStringLiteral("cxButton3"), tr("Enregsitrer"));
-    closeButton_ = makeButton(QStringLiteral("cxButton4"), tr("Fermer"));
-    cancelButton_ = makeButton(QStringLiteral("cxButton5"), tr("Anuller"));
-    layout->addStretch();
+    modifyButton_ = bar->add(QStringLiteral("cxButton2"), tr("Modifier"));
+    saveButton_ = bar->add(QStringLiteral("cxButton3"), tr("Enregsitrer"));
+    closeButton_ = bar->add(QStringLiteral("cxButton4"), tr("Fermer"));
+    cancelButton_ = bar->add(QStringLiteral("cxButton5"), tr("Anuller"));
+    bar->addStretch();
     connect(newButton_, &QPushButton::clicked, this, &TF_banque::startNew);
     connect(modifyButton_, &QPushButton::clicked, this, &TF_banque::startModify);
     connect(saveButton_, &QPushButton::clicked, this, &TF_banque::save);

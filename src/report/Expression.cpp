@@ -1,5 +1,6 @@
 #include "report/Expression.h"
 
+#include "kit/NumberFormat.h"
 #include "report/Format.h"
 
 #include <QDate>
@@ -10,19 +11,7 @@
 namespace report {
 
 bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return kit::isNumeric(value);
 }
 
 static bool isWhole(const QVariant& value) {
