@@ -2,6 +2,7 @@
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
+#include "report/DesignerHook.h"
 #include "shell/NC.h"
 #include "shell/ScreenOpeners.h"
 #include "shell/SiteFolder.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(orgOption))
         options.organisation = parser.value(orgOption);
 
+    report::installDesignerAsDefault();
     if (parser.isSet(snapshotOption))
         return runSnapshotMode(parser.value(snapshotOption), options.organisation);
 

@@ -1,5 +1,13 @@
 #include "shell/ScreenOpeners.h"
 
+#include "reference/Entreprise.h"
+#include "reference/U_Operation_entretion.h"
+#include "reference/U_chauffeur.h"
+#include "reference/U_entretien.h"
+#include "reference/U_famille.h"
+#include "reference/U_subdivision.h"
+#include "reference/U_vehicule.h"
+#include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
 
@@ -41,6 +49,15 @@ void ScreenOpeners::embedInMainWindow(QWidget* screen) {
 }
 
 void registerScreenOpeners() {
+    // Reference data, company identity and users: modal dialogs.
+    ScreenOpeners::setModal<TF_subdivision>(QStringLiteral("cxButton3"));
+    ScreenOpeners::setModal<TF_chauffeur>(QStringLiteral("cxButton1"));
+    ScreenOpeners::setModal<TF_entretien>(QStringLiteral("cxButton4"));
+    ScreenOpeners::setModal<TF_vehicule>(QStringLiteral("cxButton2"));
+    ScreenOpeners::setModal<TF_famille>(QStringLiteral("cxButton6"));
+    ScreenOpeners::setModal<TF_Operation_entretion>(QStringLiteral("cxButton5"));
+    ScreenOpeners::setModal<TF_entreprise>(QStringLiteral("cxButton14"));
+    ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
 }

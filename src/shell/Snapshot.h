@@ -16,7 +16,9 @@ struct SnapshotEntry {
 
 class SnapshotRegistry {
 public:
-    void add(const QString& className, std::function<QWidget*()> create) { entries_.append({className, create}); }
+    void add(const QString& className, std::function<QWidget*()> create) {
+        entries_.append({className, create});
+    }
     const QList<SnapshotEntry>& entries() const { return entries_; }
 
 private:
@@ -27,3 +29,4 @@ private:
 void registerShellSnapshots(SnapshotRegistry& registry);
 void registerReferenceSnapshots(SnapshotRegistry& registry);
 void registerReportSnapshots(SnapshotRegistry& registry);
+void registerCompanySnapshots(SnapshotRegistry& registry);

@@ -2,6 +2,8 @@
 
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
+#include "report/DesignerWindow.h"
+#include "reports/ReportSnapshots.h"
 #include "shell/AccessRights.h"
 #include "shell/Administrator.h"
 #include "shell/Base_agence.h"
@@ -95,6 +97,11 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerShellSnapshots(registry);
     registerReferenceSnapshots(registry);
     registerReportSnapshots(registry);
+    registerCompanySnapshots(registry);
+    registry.add(QStringLiteral("DesignerWindow"), [] {
+        return report::createDesignerSnapshot(
+            QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));
+    });
     int failures = 0;
     for (const SnapshotEntry& entry : registry.entries()) {
         QWidget* widget = nullptr;
@@ -118,6 +125,12 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
         delete widget;
         settle();
     }
+    // Every starting template, first page, with the sample data.
+    const QStringList reportProblems =
+        renderReportSnapshots(QDir(output).filePath(QStringLiteral("etat")), main->dataModule()->connection(),
+                              SiteFolder().etatDir());
+    for (const QString& problem : reportProblems)
+        err() << problem << Qt::endl;
     main->dataModule()->connection().close();
     main.reset();
     QDir::setCurrent(QDir::tempPath());
