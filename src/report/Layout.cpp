@@ -533,16 +533,16 @@ void Engine::layoutText(const CompiledObject& compiled, double height, std::vect
 }
 
 FontSpec fontSpecOf(const QFont& font, const FontSpec& fallback) {
-    FontSpec spec = fallback;
-    spec.family = font.families().value(0, font.family());
+    FontSpec fontSpec = fallback;
+    fontSpec.family = font.families().value(0, font.family());
     if (font.pointSizeF() > 0)
-        spec.size = font.pointSizeF();
+        fontSpec.size = font.pointSizeF();
     else if (font.pixelSize() > 0)
-        spec.size = font.pixelSize() * 72.0 / TextMeasurer::kDotsPerInch;
-    spec.bold = font.bold();
-    spec.italic = font.italic();
-    spec.underline = font.underline();
-    return spec;
+        fontSpec.size = font.pixelSize() * 72.0 / TextMeasurer::kDotsPerInch;
+    fontSpec.bold = font.bold();
+    fontSpec.italic = font.italic();
+    fontSpec.underline = font.underline();
+    return fontSpec;
 }
 
 void Engine::layoutRichText(const CompiledObject& compiled, double height, std::vector<Item>& items,

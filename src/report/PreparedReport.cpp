@@ -203,13 +203,13 @@ bool PreparedReport::load(const QString& path, QString* error) {
     return true;
 }
 
-QFont makeFont(const FontSpec& spec) {
+QFont makeFont(const FontSpec& fontSpec) {
     QFont font;
-    font.setFamilies({spec.family, QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(spec.size > 0 ? spec.size : 10);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setFamilies({fontSpec.family, QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(fontSpec.size > 0 ? fontSpec.size : 10);
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
     // Unhinted metrics scale linearly, so what was measured once fits at every resolution.
     font.setHintingPreference(QFont::PreferNoHinting);
     // A spacing a hair off 100 % turns optional ligatures off: "ti" stays two letters that PDF

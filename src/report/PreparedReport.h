@@ -80,6 +80,6 @@ public:
 };
 
 // The Qt font of a font description, with a fallback family for Arabic glyphs.
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& fontSpec);
 
 } // namespace report

@@ -12,24 +12,24 @@ TextMeasurer::TextMeasurer() : device_(1, 1, QImage::Format_ARGB32_Premultiplied
     device_.setDotsPerMeterY(dotsPerMeter);
 }
 
-TextMeasurer::Metrics& TextMeasurer::metricsFor(int font, const FontSpec& spec) {
+TextMeasurer::Metrics& TextMeasurer::metricsFor(int font, const FontSpec& fontSpec) {
     if (font >= fonts_.size())
         fonts_.resize(font + 1);
     auto& slot = fonts_[font];
     if (!slot) {
         slot = std::make_shared<Metrics>();
-        slot->font = QFont(makeFont(spec), &device_);
+        slot->font = QFont(makeFont(fontSpec), &device_);
         slot->metrics = std::make_unique<QFontMetricsF>(slot->font, &device_);
     }
     return *slot;
 }
 
-double TextMeasurer::advance(const QString& text, int font, const FontSpec& spec) {
-    return metricsFor(font, spec).metrics->horizontalAdvance(text) / kDotsPerMm;
+double TextMeasurer::advance(const QString& text, int font, const FontSpec& fontSpec) {
+    return metricsFor(font, fontSpec).metrics->horizontalAdvance(text) / kDotsPerMm;
 }
 
-std::pair<double, double> TextMeasurer::verticalMetrics(int font, const FontSpec& spec) {
-    const Metrics& metrics = metricsFor(font, spec);
+std::pair<double, double> TextMeasurer::verticalMetrics(int font, const FontSpec& fontSpec) {
+    const Metrics& metrics = metricsFor(font, fontSpec);
     return {metrics.metrics->ascent() / kDotsPerMm, metrics.metrics->descent() / kDotsPerMm};
 }
 
@@ -59,7 +59,7 @@ void TextMeasurer::breakParagraph(const QString& paragraph, Metrics& metrics, do
     layout.endLayout();
 }
 
-TextMeasurer::Result TextMeasurer::measure(const QString& text, int font, const FontSpec& spec,
+TextMeasurer::Result TextMeasurer::measure(const QString& text, int font, const FontSpec& fontSpec,
                                            double maxWidth, bool wrap) {
     const QString key = QString::number(font) + QLatin1Char('|') + QString::number(maxWidth, 'f', 3) +
                         QLatin1Char(wrap ? 'w' : 'n') + QLatin1Char('|') + text;
@@ -67,14 +67,14 @@ TextMeasurer::Result TextMeasurer::measure(const QString& text, int font, const 
         return *it;
     if (recent_.size() >= kRecentLimit)
         recent_.clear();
-    Result result = measureUncached(text, font, spec, maxWidth, wrap);
+    Result result = measureUncached(text, font, fontSpec, maxWidth, wrap);
     recent_.insert(key, result);
     return result;
 }
 
-TextMeasurer::Result TextMeasurer::measureUncached(const QString& text, int font, const FontSpec& spec,
+TextMeasurer::Result TextMeasurer::measureUncached(const QString& text, int font, const FontSpec& fontSpec,
                                                    double maxWidth, bool wrap) {
-    Metrics& metrics = metricsFor(font, spec);
+    Metrics& metrics = metricsFor(font, fontSpec);
     Result result;
     result.lineHeight = metrics.metrics->lineSpacing() / kDotsPerMm;
     result.ascent = metrics.metrics->ascent() / kDotsPerMm;

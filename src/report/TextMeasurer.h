@@ -28,11 +28,11 @@ public:
     };
 
     TextMeasurer();
-    // `font` is the report's font index; the spec is used the first time the index is met.
-    Result measure(const QString& text, int font, const FontSpec& spec, double maxWidth, bool wrap);
-    double advance(const QString& text, int font, const FontSpec& spec);
+    // `font` is the report's font index; the font description is used the first time the index is met.
+    Result measure(const QString& text, int font, const FontSpec& fontSpec, double maxWidth, bool wrap);
+    double advance(const QString& text, int font, const FontSpec& fontSpec);
     // Ascent and descent of a font, mm.
-    std::pair<double, double> verticalMetrics(int font, const FontSpec& spec);
+    std::pair<double, double> verticalMetrics(int font, const FontSpec& fontSpec);
 
     static constexpr double kDotsPerInch = 720;
     static constexpr double kDotsPerMm = kDotsPerInch / 25.4;
@@ -42,8 +42,8 @@ private:
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
     };
-    Metrics& metricsFor(int font, const FontSpec& spec);
-    Result measureUncached(const QString& text, int font, const FontSpec& spec, double maxWidth, bool wrap);
+    Metrics& metricsFor(int font, const FontSpec& fontSpec);
+    Result measureUncached(const QString& text, int font, const FontSpec& fontSpec, double maxWidth, bool wrap);
     void breakParagraph(const QString& paragraph, Metrics& metrics, double maxWidth, bool wrap,
                         Result& result);
 
