@@ -1,5 +1,6 @@
-// Times the statistics sheet over generated rows: preparing the pages and writing the PDF.
-// Usage: bench_report [rows] [etat folder]
+// Times the statistics sheet over generated rows: preparing the pages, writing the PDF and the
+// spreadsheet, with the peak memory of the process after each step and the goals beside.
+// Usage: bench_report [rows] [etat folder] [template...]
 
 #include "dataaccess/Dataset.h"
 #include "report/Report.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -101,6 +104,65 @@ void fill(da::Dataset& rows, int count) {
     }
 }
 
+struct Goal {
+    int rows;
+    double prepareSeconds; // 0: none
+    double pdfSeconds;
+    double peakMegabytes;
+};
+
+// The goals of the statistics sheets: a month of a busy folder, and ten years of it.
+constexpr Goal kGoals[] = {{10000, 0.5, 1.5, 0}, {200000, 6, 0, 600}};
+
+const Goal* goalFor(int rows) {
+    for (const auto& goal : kGoals)
+        if (goal.rows == rows)
+            return &goal;
+    return nullptr;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall and processor time of one step: the machine may be shared, the processor time is what
+// the step itself costs.
+class Step {
+public:
+    Step() { restart(); }
+    void restart() {
+        wall_.start();
+        cpu_ = cpuSeconds();
+    }
+    QString take() {
+        seconds_ = cpuSeconds() - cpu_;
+        const QString text =
+            QString::asprintf("%6.2f s (cpu %6.2f s)", double(wall_.elapsed()) / 1000.0, seconds_);
+        restart();
+        return text;
+    }
+    double seconds() const { return seconds_; }
+
+private:
+    QElapsedTimer wall_;
+    double cpu_ = 0;
+    double seconds_ = 0;
+};
+
+QString verdict(double value, double goal, const char* unit) {
+    if (goal <= 0)
+        return {};
+    return QString::asprintf("  [goal <= %g %s: %s]", goal, unit, value <= goal ? "met" : "MISSED");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +172,12 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? QString(argv[1]).toInt() : 10000;
     const QString etat =
         argc > 2 ? QString(argv[2]) : QDir(QFileInfo(__FILE__).absolutePath()).filePath("../etat");
+    QStringList templates;
+    for (int i = 3; i < argc; ++i)
+        templates << QString(argv[i]);
+    if (templates.isEmpty())
+        templates = {"liste_operation.fr3", "liste_operation_vehicule.fr3"};
+    const Goal* goal = goalFor(count);
 
     da::Dataset rows("Liste_operation", kFields);
     da::Dataset period("data_bon", {"Da1", "da2", "mois_periode"});
@@ -121,13 +189,12 @@ int main(int argc, char** argv) {
     da::Dataset company("entete1", {"RAISON_SOCIALE"});
     company.appendRow();
     company.setValue(0, "RAISON_SOCIALE", "ENTREPRISE DES TRAVAUX ROUTIERS DE SÉTIF");
-    QElapsedTimer timer;
-    timer.start();
+    Step step;
     fill(rows, count);
-    const qint64 generated = timer.restart();
+    std::printf("rows: %d (generated in %s), peak memory with the rows: %.0f MB\n", count,
+                qPrintable(step.take()), peakMegabytes());
 
-    std::printf("rows: %d (generated in %lld ms)\n", count, generated);
-    for (const char* name : {"liste_operation.fr3", "liste_operation_vehicule.fr3"}) {
+    for (const QString& name : templates) {
         report::Report report;
         report.load(QDir(etat).filePath(name));
         report.setScript(
@@ -136,19 +203,42 @@ int main(int argc, char** argv) {
         report.bind(&period);
         report.bind(&year);
         report.bind(&company);
-        timer.restart();
-        const bool ok = report.prepare();
-        const qint64 prepared = timer.restart();
+        int calls = 0, lastDone = 0, lastTotal = 0;
+        const report::Progress progress = [&](int done, int total) {
+            ++calls;
+            lastDone = done;
+            lastTotal = total;
+            return true;
+        };
+        std::printf("%s\n", qPrintable(name));
+        step.restart();
+        const bool ok = report.prepare(progress);
+        const QString prepareTime = step.take();
+        const double preparePeak = peakMegabytes();
+        std::printf("  prepare %s  pages %d  peak %.0f MB  progress %d calls, last %d/%d%s%s%s\n",
+                    qPrintable(prepareTime), report.pageCount(), preparePeak, calls, lastDone, lastTotal,
+                    qPrintable(goal ? verdict(step.seconds(), goal->prepareSeconds, "s cpu") : QString()),
+                    qPrintable(goal ? verdict(preparePeak, goal->peakMegabytes, "MB") : QString()),
+                    ok ? "" : qPrintable("  errors: " + report.errors().join(" / ")));
         QTemporaryDir dir;
         const QString pdf = dir.filePath("etat.pdf");
-        report.exportPdf(pdf);
-        const qint64 exported = timer.restart();
+        calls = 0;
+        step.restart();
+        report.exportPdf(pdf, progress);
+        const QString pdfTime = step.take();
+        std::printf("  pdf     %s  %.1f MB  peak %.0f MB  progress %d calls, last %d/%d%s\n",
+                    qPrintable(pdfTime), double(QFileInfo(pdf).size()) / 1048576.0, peakMegabytes(), calls,
+                    lastDone, lastTotal,
+                    qPrintable(goal ? verdict(step.seconds(), goal->pdfSeconds, "s cpu") : QString()));
         const QString xlsx = dir.filePath("etat.xlsx");
-        report.exportXlsx(xlsx);
-        const qint64 spreadsheet = timer.restart();
-        std::printf("%-30s pages %4d  prepare %6lld ms  pdf %6lld ms (%.1f MB)  xlsx %6lld ms%s\n", name,
-                    report.pageCount(), prepared, exported, QFileInfo(pdf).size() / 1048576.0, spreadsheet,
-                    ok ? "" : qPrintable("  errors: " + report.errors().join(" / ")));
+        calls = 0;
+        step.restart();
+        report.exportXlsx(xlsx, progress);
+        const QString xlsxTime = step.take();
+        std::printf("  xlsx    %s  %.1f MB  peak %.0f MB  progress %d calls, last %d/%d\n",
+                    qPrintable(xlsxTime), double(QFileInfo(xlsx).size()) / 1048576.0, peakMegabytes(), calls,
+                    lastDone, lastTotal);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
+#include <QHash>
 #include <cmath>
 
 namespace report {
@@ -20,7 +20,7 @@ struct NumberPattern {
 };
 
 // "#,##0.00 DA" -> pattern; "%2.2n" -> two decimals with thousands.
-NumberPattern numberPattern(const QString& format) {
+NumberPattern parseNumberPattern(const QString& format) {
     NumberPattern pattern;
     const QString section = format.section(QLatin1Char(';'), 0, 0);
     if (section.startsWith(QLatin1Char('%'))) {
@@ -42,10 +42,11 @@ NumberPattern numberPattern(const QString& format) {
                 first = i;
             last = i;
         }
-    if (first < 0 ||
-        !section.mid(first, last - first + 1).contains(QRegularExpression(QStringLiteral("[0#]"))))
+    if (first < 0)
         return pattern;
     const QString core = section.mid(first, last - first + 1);
+    if (!core.contains(QLatin1Char('0')) && !core.contains(QLatin1Char('#')))
+        return pattern;
     pattern.prefix = section.left(first);
     pattern.suffix = section.mid(last + 1);
     const int dot = core.indexOf(QLatin1Char('.'));
@@ -56,6 +57,16 @@ NumberPattern numberPattern(const QString& format) {
     pattern.maxDecimals = pattern.minDecimals + int(decimals.count(QLatin1Char('#')));
     pattern.valid = true;
     return pattern;
+}
+
+// A report formats every value of a column with the same few formats: each is read once.
+NumberPattern numberPattern(const QString& format) {
+    thread_local QHash<QString, NumberPattern> known;
+    if (const auto it = known.constFind(format); it != known.constEnd())
+        return *it;
+    if (known.size() > 256)
+        known.clear();
+    return *known.insert(format, parseNumberPattern(format));
 }
 
 bool looksLikeDateFormat(const QString& format) {

@@ -92,6 +92,17 @@ public:
     void run();
     PreparedReport take() { return std::move(output_); }
     bool usesTotalPages() const { return usesTotalPages_; }
+    // Data rows the run goes through.
+    int rowCount() const;
+    // Reports progress every few rows, from `done` rows on out of `total`.
+    void setProgress(const Progress& progress, int done, int total) {
+        progress_ = progress;
+        rowsDone_ = done;
+        rowsTotal_ = total;
+    }
+    bool cancelled() const { return cancelled_; }
+    // A run that only counts pages draws nothing on them.
+    void setCountOnly(bool countOnly) { countOnly_ = countOnly; }
 
     // EvalContext
     QVariant field(const FieldExpr& field) override;
@@ -119,7 +130,14 @@ private:
 
     // layout of one band instance
     LaidBand layoutBand(const CompiledBand& band);
-    void layoutText(const CompiledObject& object, double height, std::vector<Item>& items, double* needed);
+    struct TextContent {
+        TextMeasurer::Result measured;
+        QVariant value;    // the typed value when the text is one expression
+        double height = 0; // with its padding, mm
+    };
+    TextContent textContent(const CompiledObject& object);
+    void layoutText(const CompiledObject& object, const TextContent& content, double height,
+                    std::vector<Item>& items);
     void layoutRichText(const CompiledObject& object, double height, std::vector<Item>& items,
                         double* needed);
     void layoutPicture(const CompiledObject& object, std::vector<Item>& items);
@@ -169,7 +187,29 @@ private:
     const Section* activeSection_ = nullptr;
     std::vector<Step> leadingTitles_;
     std::vector<int> activeHeaders_; // per level of the active section: a header to repeat, or -1
+
+    Progress progress_;
+    int rowsDone_ = 0, rowsTotal_ = 0;
+    bool cancelled_ = false;
+    bool countOnly_ = false;
+    // Whether the work goes on; asks the progress every few rows only.
+    bool rowDone() {
+        ++rowsDone_;
+        if (progress_ && rowsDone_ % 50 == 0 && !progress_(rowsDone_, rowsTotal_))
+            cancelled_ = true;
+        return !cancelled_;
+    }
 };
+
+int Engine::rowCount() const {
+    int rows = 0;
+    for (const auto& section : sections_) {
+        const CompiledBand& data = bands_[section.data];
+        if (data.source >= 0)
+            rows += sources_[data.source].dataset->count();
+    }
+    return rows;
+}
 
 // ---------------------------------------------------------------- compiling
 
@@ -482,31 +522,35 @@ QString Engine::evaluateText(const CompiledObject& object, QVariant* soleValue, 
 
 // ---------------------------------------------------------------- band layout
 
-void Engine::layoutText(const CompiledObject& compiled, double height, std::vector<Item>& items,
-                        double* needed) {
+Engine::TextContent Engine::textContent(const CompiledObject& compiled) {
     const ReportObject& object = *compiled.object;
-    const double available = std::max(0.0, object.width - 2 * kPadX);
-    QVariant value;
-    TextMeasurer::Result measured;
+    TextContent content;
     if (compiled.constantLines) {
-        measured = *compiled.constantLines;
+        content.measured = *compiled.constantLines;
     } else {
-        QString text = evaluateText(compiled, &value, false);
+        QString text = evaluateText(compiled, &content.value, false);
         while (!text.isEmpty() && text.back().isSpace()) // an empty last line takes no room
             text.chop(1);
-        measured = measurer_.measure(text, compiled.font, object.font, available, object.wordWrap);
+        content.measured = measurer_.measure(text, compiled.font, object.font,
+                                             std::max(0.0, object.width - 2 * kPadX), object.wordWrap);
         if (compiled.text.constant())
-            const_cast<CompiledObject&>(compiled).constantLines = measured;
+            const_cast<CompiledObject&>(compiled).constantLines = content.measured;
     }
-    const double contentHeight = measured.height() + 2 * kPadY;
-    if (needed) {
-        *needed = object.canGrow ? std::max(object.height, contentHeight) : object.height;
-        return;
-    }
+    content.height = content.measured.height() + 2 * kPadY;
+    return content;
+}
+
+void Engine::layoutText(const CompiledObject& compiled, const TextContent& content, double height,
+                        std::vector<Item>& items) {
+    const ReportObject& object = *compiled.object;
+    const double available = std::max(0.0, object.width - 2 * kPadX);
+    const TextMeasurer::Result& measured = content.measured;
+    const double contentHeight = content.height;
     TextItem item;
     item.rect = QRectF(object.left, object.top, object.width, height);
     item.font = compiled.font;
     item.color = object.textColor;
+    const QVariant& value = content.value;
     if (isNumber(value) || value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
         item.value = value;
         item.format = object.displayFormat;
@@ -646,13 +690,15 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
     laid.height = band.band->height;
     // First the heights objects need, then the band's height, then the items at final size.
     std::vector<double> heights(band.objects.size());
+    std::vector<TextContent> texts(band.objects.size());
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const CompiledObject& compiled = band.objects[i];
         const ReportObject& object = *compiled.object;
         heights[i] = object.height;
-        if (object.canGrow && object.kind == ReportObject::Kind::Text) {
-            std::vector<Item> none;
-            layoutText(compiled, object.height, none, &heights[i]);
+        if (object.kind == ReportObject::Kind::Text) {
+            texts[i] = textContent(compiled);
+            if (object.canGrow)
+                heights[i] = std::max(object.height, texts[i].height);
         } else if (object.canGrow && object.kind == ReportObject::Kind::RichText) {
             std::vector<Item> none;
             layoutRichText(compiled, object.height, none, &heights[i]);
@@ -674,7 +720,7 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
             laid.items.push_back(BoxItem{rect, object.fill, object.frame});
         switch (object.kind) {
         case ReportObject::Kind::Text:
-            layoutText(compiled, height, laid.items, nullptr);
+            layoutText(compiled, texts[i], height, laid.items);
             break;
         case ReportObject::Kind::RichText:
             layoutRichText(compiled, height, laid.items, nullptr);
@@ -693,7 +739,9 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
 // ---------------------------------------------------------------- pages
 
 void Engine::startPage() {
-    output_.pages.push_back(Page{report_.page.pageSize(), {}});
+    if (page_)
+        page_->squeeze();
+    output_.pages.emplace_back(report_.page.pageSize());
     page_ = &output_.pages.back();
     ++pageNumber_;
     resetAccumulators(Accumulator::Scope::Page);
@@ -740,11 +788,9 @@ void Engine::finishPage() {
 }
 
 void Engine::put(const LaidBand& band, double y) {
-    const double x = report_.page.leftMargin;
-    for (Item item : band.items) {
-        translateItem(item, x, y);
-        page_->items.push_back(std::move(item));
-    }
+    if (countOnly_)
+        return;
+    page_->add(band.items.data(), band.items.size(), QPointF(report_.page.leftMargin, y));
 }
 
 double Engine::findCut(const LaidBand& band, double available) {
@@ -951,8 +997,11 @@ void Engine::runSection(const Section& section, int sectionIndex) {
 
     for (int row : rowOrder(section, source)) {
         source.iterationRow = row;
-        if (data.filter && !toBool(evaluate(data.filter)))
+        if (data.filter && !toBool(evaluate(data.filter))) {
+            if (!rowDone())
+                break;
             continue;
+        }
         int changed = levels;
         std::vector<QVariant> rowKeys(levels);
         for (int level = 0; level < levels; ++level) {
@@ -988,6 +1037,8 @@ void Engine::runSection(const Section& section, int sectionIndex) {
             newPage();
         place(std::move(laidRow), [&] { accumulate(section.data); });
         previous = row;
+        if (!rowDone())
+            break;
     }
     if (previous >= 0) {
         source.iterationRow = previous;
@@ -1011,7 +1062,7 @@ void Engine::run() {
     leadingTitles_.assign(steps_.begin(), steps_.begin() + first);
     startPage();
     leadingTitles_.clear();
-    for (size_t i = first; i < steps_.size(); ++i) {
+    for (size_t i = first; i < steps_.size() && !cancelled_; ++i) {
         const Step& step = steps_[i];
         if (step.section >= 0)
             runSection(sections_[step.section], step.section);
@@ -1019,25 +1070,48 @@ void Engine::run() {
             placeBand(step.band);
     }
     finishPage();
+    page_->squeeze();
 }
 
 } // namespace
 
 PreparedReport Layout::prepare(const ReportTemplate& report, const DataBindings& data,
-                               const QString& templateFolder, QStringList& errors) {
+                               const QString& templateFolder, QStringList& errors, const Progress& progress,
+                               bool* cancelled) {
+    if (cancelled)
+        *cancelled = false;
     QStringList firstErrors;
     Engine first(report, data, templateFolder, firstErrors, 0);
     first.compile();
+    const int passes = first.usesTotalPages() ? 2 : 1;
+    const int rows = first.rowCount();
+    first.setProgress(progress, 0, rows * passes);
+    first.setCountOnly(passes == 2);
     first.run();
-    if (!first.usesTotalPages()) {
+    if (first.cancelled()) {
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    }
+    if (passes == 1) {
         errors << firstErrors;
+        if (progress)
+            progress(rows, rows);
         return first.take();
     }
     // The page count is known only once every page is laid out: lay out again with it.
-    PreparedReport counted = first.take();
-    Engine second(report, data, templateFolder, errors, int(counted.pages.size()));
+    const int pageCount = int(first.take().pages.size());
+    Engine second(report, data, templateFolder, errors, pageCount);
     second.compile();
+    second.setProgress(progress, rows, rows * passes);
     second.run();
+    if (second.cancelled()) {
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    }
+    if (progress)
+        progress(rows * passes, rows * passes);
     return second.take();
 }
 

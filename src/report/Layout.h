@@ -3,6 +3,7 @@
 #include "report/DataBindings.h"
 #include "report/Model.h"
 #include "report/PreparedReport.h"
+#include "report/Progress.h"
 
 #include <QStringList>
 
@@ -20,8 +21,11 @@ class Layout {
 public:
     // `templateFolder` resolves picture files. Problems (unknown dataset, field, expression
     // error) are appended to `errors`; the report is still prepared as far as it can be.
+    // `progress` counts data rows (twice when the page count is printed: the pages are laid
+    // out a second time); when it asks to stop, no pages are returned and `cancelled` is set.
     static PreparedReport prepare(const ReportTemplate& report, const DataBindings& data,
-                                  const QString& templateFolder, QStringList& errors);
+                                  const QString& templateFolder, QStringList& errors,
+                                  const Progress& progress = {}, bool* cancelled = nullptr);
 };
 
 } // namespace report

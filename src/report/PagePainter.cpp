@@ -110,8 +110,7 @@ void PagePainter::paint(QPainter& painter, int pageIndex, QPointF origin, const 
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     ItemPainter itemPainter(painter, report_, origin, highlight);
-    for (const auto& item : report_.pages[pageIndex].items)
-        std::visit(itemPainter, item);
+    report_.pages[pageIndex].forEachItem([&](const Item& item) { std::visit(itemPainter, item); });
     painter.restore();
 }
 

@@ -3,6 +3,8 @@
 // A prepared report: pages of drawing primitives laid out once (text already broken into
 // lines, pictures already scaled), in millimetres from the page's top-left corner. Every
 // output paints from these: preview, printer, PDF; the spreadsheet export reads them.
+// A page keeps its primitives packed in one buffer (single-precision geometry, colours as
+// RGBA, texts inline): a sheet of many thousand lines stays a few hundred bytes a line.
 
 #include "report/Model.h"
 
@@ -11,6 +13,7 @@
 #include <QRectF>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -57,9 +60,29 @@ void translateItem(Item& item, double dx, double dy);
 double itemTop(const Item& item);
 double itemBottom(const Item& item);
 
-struct Page {
+class Page {
+public:
+    Page() = default;
+    explicit Page(QSizeF size) : size(size) {}
+
     QSizeF size; // mm
-    std::vector<Item> items;
+
+    void add(const Item& item);
+    // Adds `count` items moved by `offset` (mm).
+    void add(const Item* items, size_t count, QPointF offset);
+    // Unpacks the primitives, in drawing order.
+    std::vector<Item> items() const;
+    void forEachItem(const std::function<void(const Item&)>& visitor) const;
+    int itemCount() const { return count_; }
+    // Releases the spare room of the buffer once the page is complete.
+    void squeeze() { data_.squeeze(); }
+
+private:
+    void addOne(const Item& item, QPointF offset);
+
+    QByteArray data_;
+    QList<QImage> images_; // implicitly shared with the layout's picture cache
+    int count_ = 0;
 };
 
 class PreparedReport {

@@ -3,6 +3,7 @@
 #include "kit/DialogService.h"
 #include "report/Export.h"
 #include "report/PagePainter.h"
+#include "report/ProgressWindow.h"
 #include "report/Report.h"
 
 #include <QComboBox>
@@ -225,12 +226,13 @@ void PreviewWindow::onZoomChosen(int index) {
 }
 
 bool PreviewWindow::pageContains(int page, const QString& text) const {
-    for (const auto& item : pages_.pages[page].items)
+    bool found = false;
+    pages_.pages[page].forEachItem([&](const Item& item) {
         if (const auto* textItem = std::get_if<TextItem>(&item))
             for (const auto& line : textItem->lines)
-                if (line.text.contains(text, Qt::CaseInsensitive))
-                    return true;
-    return false;
+                found = found || line.text.contains(text, Qt::CaseInsensitive);
+    });
+    return found;
 }
 
 bool PreviewWindow::find(const QString& text) {
@@ -279,7 +281,13 @@ bool PreviewWindow::printReport() {
         return false;
     }
     const PagePainter pagePainter(pages_);
+    ProgressWindow window(this, QStringLiteral("Impression en cours..."));
+    const Progress progress = window.progress();
     for (int page = from; page <= to; ++page) {
+        if (!progress(page - from, to - from + 1)) {
+            printer.abort(); // the pages already sent are withdrawn
+            return false;
+        }
         if (page > from)
             printer.newPage();
         pagePainter.paint(painter, page);
@@ -323,8 +331,10 @@ bool PreviewWindow::openPrepared(const QString& path) {
 
 bool PreviewWindow::exportPdfTo(const QString& path) {
     QString error;
-    if (!exportPdf(pages_, path, &error)) {
-        showError(error);
+    ProgressWindow window(this, QStringLiteral("Export PDF en cours..."));
+    if (!exportPdf(pages_, path, &error, window.progress())) {
+        if (!error.isEmpty()) // empty: stopped by "Annuler"
+            showError(error);
         return false;
     }
     return true;
@@ -332,8 +342,10 @@ bool PreviewWindow::exportPdfTo(const QString& path) {
 
 bool PreviewWindow::exportXlsxTo(const QString& path) {
     QString error;
-    if (!exportXlsx(pages_, path, &error)) {
-        showError(error);
+    ProgressWindow window(this, QStringLiteral("Export Excel en cours..."));
+    if (!exportXlsx(pages_, path, &error, window.progress())) {
+        if (!error.isEmpty())
+            showError(error);
         return false;
     }
     return true;
@@ -379,7 +391,12 @@ void PreviewWindow::onDesign() {
     const Report::DesignerHook hook = report_->designerHook();
     if (!hook || !hook(*report_, this))
         return;
-    report_->prepare();
+    {
+        ProgressWindow window(this, QStringLiteral("Préparation de l'état..."));
+        report_->prepare(window.progress());
+    }
+    if (report_->cancelled())
+        return; // the pages shown stay those of before
     if (!report_->errors().isEmpty())
         showError(report_->errors().join(QLatin1Char('\n')));
     pages_ = report_->prepared();

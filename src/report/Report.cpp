@@ -5,6 +5,7 @@
 #include "report/Layout.h"
 #include "report/PagePainter.h"
 #include "report/PreviewWindow.h"
+#include "report/ProgressWindow.h"
 #include "report/Script.h"
 #include "report/TemplateXml.h"
 
@@ -59,43 +60,52 @@ bool Report::save(const QString& path) {
     return true;
 }
 
-bool Report::prepare() {
+bool Report::prepare(const Progress& progress) {
     errors_.clear();
+    prepared_.clear(); // the old pages go before the new ones are made
     ReportTemplate scripted = template_;
     errors_ << applyScript(scripted.script, scripted);
-    prepared_ = Layout::prepare(scripted, bindings_, QFileInfo(fileName_).absolutePath(), errors_);
-    isPrepared_ = true;
-    return errors_.isEmpty();
+    prepared_ = Layout::prepare(scripted, bindings_, QFileInfo(fileName_).absolutePath(), errors_, progress,
+                                &cancelled_);
+    isPrepared_ = !cancelled_;
+    return isPrepared_ && errors_.isEmpty();
 }
 
-bool Report::ensurePrepared() {
+bool Report::ensurePrepared(const Progress& progress) {
+    cancelled_ = false;
     if (!isPrepared_)
-        prepare();
-    return true;
+        prepare(progress);
+    return isPrepared_;
 }
 
-bool Report::exportPdf(const QString& path) {
-    ensurePrepared();
+bool Report::exportPdf(const QString& path, const Progress& progress) {
+    if (!ensurePrepared(progress))
+        return false;
     QString error;
-    if (!report::exportPdf(prepared_, path, &error)) {
-        errors_ << error;
+    if (!report::exportPdf(prepared_, path, &error, progress)) {
+        cancelled_ = error.isEmpty();
+        if (!cancelled_)
+            errors_ << error;
         return false;
     }
     return true;
 }
 
-bool Report::exportXlsx(const QString& path) {
-    ensurePrepared();
+bool Report::exportXlsx(const QString& path, const Progress& progress) {
+    if (!ensurePrepared(progress))
+        return false;
     QString error;
-    if (!report::exportXlsx(prepared_, path, &error)) {
-        errors_ << error;
+    if (!report::exportXlsx(prepared_, path, &error, progress)) {
+        cancelled_ = error.isEmpty();
+        if (!cancelled_)
+            errors_ << error;
         return false;
     }
     return true;
 }
 
 bool Report::renderPage(int page, const QString& pngPath, double dotsPerInch) {
-    ensurePrepared();
+    ensurePrepared({});
     QImage image = PagePainter(prepared_).toImage(page, dotsPerInch);
     if (image.isNull()) { // an empty report: a blank sheet of its paper
         const QSizeF size = template_.page.pageSize();
@@ -107,7 +117,12 @@ bool Report::renderPage(int page, const QString& pngPath, double dotsPerInch) {
 }
 
 void Report::showPreview(QWidget* parent) {
-    prepare();
+    {
+        ProgressWindow window(parent, QStringLiteral("Préparation de l'état..."));
+        prepare(window.progress());
+    }
+    if (cancelled_)
+        return;
     if (!errors_.isEmpty())
         kit::dialogs().message(parent, kit::DialogService::Icon::Warning, QStringLiteral("Etat"),
                                errors_.join(QLatin1Char('\n')));

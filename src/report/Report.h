@@ -3,6 +3,7 @@
 #include "report/DataBindings.h"
 #include "report/Model.h"
 #include "report/PreparedReport.h"
+#include "report/Progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,15 +58,19 @@ public:
     void bind(da::Dataset* dataset, const QString& name = {}) { bindings_.bind(dataset, name); }
     DataBindings& bindings() { return bindings_; }
 
-    // Lays out the pages again, discarding the previous ones; false when problems were found.
-    bool prepare();
+    // Lays out the pages again, discarding the previous ones; false when problems were found
+    // or when `progress` stopped the work (then no pages are kept and cancelled() is true).
+    bool prepare(const Progress& progress = {});
+    bool cancelled() const { return cancelled_; }
     const QStringList& errors() const { return errors_; }
     const PreparedReport& prepared() const { return prepared_; }
     int pageCount() const { return int(prepared_.pages.size()); }
 
-    // Prepared pages are used as they are (prepared first when there are none yet).
-    bool exportPdf(const QString& path);
-    bool exportXlsx(const QString& path);
+    // Prepared pages are used as they are (prepared first when there are none yet). False when
+    // the file could not be written (the reason in errors()) or when `progress` stopped the
+    // work (cancelled(); no file written, an existing one left as it was).
+    bool exportPdf(const QString& path, const Progress& progress = {});
+    bool exportXlsx(const QString& path, const Progress& progress = {});
     // Page `page` (0-based) as a PNG picture at `dotsPerInch`.
     bool renderPage(int page, const QString& pngPath, double dotsPerInch = 110);
 
@@ -78,13 +83,14 @@ public:
     static DesignerHook defaultDesigner();
 
 private:
-    bool ensurePrepared();
+    bool ensurePrepared(const Progress& progress);
 
     ReportTemplate template_;
     QString fileName_;
     DataBindings bindings_;
     PreparedReport prepared_;
     bool isPrepared_ = false;
+    bool cancelled_ = false;
     QStringList errors_;
     DesignerHook designer_;
 };

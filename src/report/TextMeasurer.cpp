@@ -3,6 +3,7 @@
 #include "report/PreparedReport.h"
 
 #include <QTextLayout>
+#include <cmath>
 
 namespace report {
 
@@ -61,8 +62,7 @@ void TextMeasurer::breakParagraph(const QString& paragraph, Metrics& metrics, do
 
 TextMeasurer::Result TextMeasurer::measure(const QString& text, int font, const FontSpec& fontSpec,
                                            double maxWidth, bool wrap) {
-    const QString key = QString::number(font) + QLatin1Char('|') + QString::number(maxWidth, 'f', 3) +
-                        QLatin1Char(wrap ? 'w' : 'n') + QLatin1Char('|') + text;
+    const Key key{text, font, int(std::lround(maxWidth * 1000)), wrap};
     if (const auto it = recent_.constFind(key); it != recent_.constEnd())
         return *it;
     if (recent_.size() >= kRecentLimit)

@@ -43,14 +43,25 @@ private:
         std::unique_ptr<QFontMetricsF> metrics;
     };
     Metrics& metricsFor(int font, const FontSpec& fontSpec);
-    Result measureUncached(const QString& text, int font, const FontSpec& fontSpec, double maxWidth, bool wrap);
+    Result measureUncached(const QString& text, int font, const FontSpec& fontSpec, double maxWidth,
+                           bool wrap);
     void breakParagraph(const QString& paragraph, Metrics& metrics, double maxWidth, bool wrap,
                         Result& result);
 
     QImage device_;
     QVector<std::shared_ptr<Metrics>> fonts_;
-    // Lists repeat the same texts (names, dates, units): each is broken once.
-    QHash<QString, Result> recent_;
+    // Lists repeat the same texts (names, dates, units): each is broken once per font and width.
+    struct Key {
+        QString text;
+        int font = 0;
+        int width = 0; // µm
+        bool wrap = false;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) {
+        return qHashMulti(seed, key.text, key.font, key.width, key.wrap);
+    }
+    QHash<Key, Result> recent_;
     static constexpr int kRecentLimit = 20000;
 };
 

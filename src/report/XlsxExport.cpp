@@ -3,8 +3,11 @@
 #include "report/Format.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -20,11 +23,12 @@ constexpr double kMmPerCharacter = 1.85;
 std::vector<double> columnEdges(const PreparedReport& report) {
     std::vector<double> edges;
     for (const auto& page : report.pages)
-        for (const auto& item : page.items)
+        page.forEachItem([&](const Item& item) {
             if (const auto* text = std::get_if<TextItem>(&item); text && !text->lines.isEmpty()) {
                 edges.push_back(text->rect.left());
                 edges.push_back(text->rect.right());
             }
+        });
     std::sort(edges.begin(), edges.end());
     std::vector<double> merged;
     for (double edge : edges)
@@ -100,17 +104,30 @@ void writeRow(lxw_worksheet* sheet, Formats& formats, const PreparedReport& repo
 
 } // namespace
 
-bool exportXlsx(const PreparedReport& report, const QString& path, QString* error) {
+bool exportXlsx(const PreparedReport& report, const QString& path, QString* error, const Progress& progress) {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("Impossible d'exporter vers Excel « %1 » : %2").arg(path, reason);
         return false;
     };
-    QFile::remove(path);
-    const QByteArray file = QFile::encodeName(path);
+    if (error)
+        error->clear();
+    // Written beside the target under another name and put in its place only when complete.
+    QString partial;
+    {
+        QTemporaryFile reserved(
+            QFileInfo(path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));
+        reserved.setAutoRemove(false);
+        if (!reserved.open())
+            return fail(reserved.errorString());
+        partial = reserved.fileName();
+    }
+    const QByteArray file = QFile::encodeName(partial);
     lxw_workbook* workbook = workbook_new(file.constData());
-    if (!workbook)
+    if (!workbook) {
+        QFile::remove(partial);
         return fail(QStringLiteral("création du fichier impossible"));
+    }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Etat");
     Formats formats(workbook);
     const std::vector<double> edges = columnEdges(report);
@@ -119,12 +136,23 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
                              nullptr);
 
     lxw_row_t row = 0;
-    for (const auto& page : report.pages) {
+    const int pageCount = int(report.pages.size());
+    bool cancelled = false;
+    for (int pageIndex = 0; pageIndex < pageCount; ++pageIndex) {
+        if (progress && !progress(pageIndex, pageCount)) {
+            cancelled = true;
+            break;
+        }
+        const Page& page = report.pages[pageIndex];
         // Texts whose tops are within a millimetre of a row's first text share that row.
-        std::vector<const TextItem*> texts;
-        for (const auto& item : page.items)
+        std::vector<TextItem> pageTexts;
+        page.forEachItem([&](const Item& item) {
             if (const auto* text = std::get_if<TextItem>(&item); text && !text->lines.isEmpty())
-                texts.push_back(text);
+                pageTexts.push_back(*text);
+        });
+        std::vector<const TextItem*> texts;
+        for (const auto& text : pageTexts)
+            texts.push_back(&text);
         std::stable_sort(texts.begin(), texts.end(),
                          [](const TextItem* a, const TextItem* b) { return a->rect.top() < b->rect.top(); });
         size_t first = 0;
@@ -140,8 +168,20 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
         ++row; // a blank row between pages
     }
     const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(lxw_strerror(result)));
+    if (cancelled || result != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        return cancelled ? false : fail(QString::fromUtf8(lxw_strerror(result)));
+    }
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("le fichier existant ne peut pas être remplacé"));
+    }
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("écriture refusée"));
+    }
+    if (progress)
+        progress(pageCount, pageCount);
     return true;
 }
 

@@ -40,13 +40,14 @@ inline report::Band band(report::Band::Type type, const QString& name, double he
 // Every text line of a page, in drawing order.
 inline QStringList pageTexts(const report::Page& page) {
     QStringList texts;
-    for (const auto& item : page.items)
+    page.forEachItem([&](const report::Item& item) {
         if (const auto* text = std::get_if<report::TextItem>(&item); text && !text->lines.isEmpty()) {
             QStringList lines;
             for (const auto& line : text->lines)
                 lines << line.text;
             texts << lines.join(QLatin1Char('\n'));
         }
+    });
     return texts;
 }
 
@@ -58,13 +59,13 @@ inline QStringList allTexts(const report::PreparedReport& prepared) {
 }
 
 // Text items of a page whose text starts with `prefix`.
-inline std::vector<const report::TextItem*> itemsStartingWith(const report::Page& page,
-                                                              const QString& prefix) {
-    std::vector<const report::TextItem*> found;
-    for (const auto& item : page.items)
+inline std::vector<report::TextItem> itemsStartingWith(const report::Page& page, const QString& prefix) {
+    std::vector<report::TextItem> found;
+    page.forEachItem([&](const report::Item& item) {
         if (const auto* text = std::get_if<report::TextItem>(&item))
             if (!text->lines.isEmpty() && text->lines.first().text.startsWith(prefix))
-                found.push_back(text);
+                found.push_back(*text);
+    });
     return found;
 }
 

@@ -73,8 +73,8 @@ ReportTemplate groupedSheet(double rowHeight = 6) {
     return t;
 }
 
-QString withoutPrefix(const report::TextItem* item, int prefix) {
-    return item->lines.first().text.mid(prefix);
+QString withoutPrefix(const report::TextItem& item, int prefix) {
+    return item.lines.first().text.mid(prefix);
 }
 
 QString python() {
@@ -320,9 +320,9 @@ private slots:
         for (int p = 0; p < int(pages.size()); ++p) {
             const auto pageNumbers = itemsStartingWith(pages[p], "Page ");
             QCOMPARE(pageNumbers.size(), size_t(1));
-            QCOMPARE(pageNumbers.front()->lines.first().text,
+            QCOMPARE(pageNumbers.front().lines.first().text,
                      QString("Page %1 / %2").arg(p + 1).arg(pages.size()));
-            for (const auto& item : pages[p].items) {
+            for (const auto& item : pages[p].items()) {
                 const auto* text = std::get_if<TextItem>(&item);
                 if (!text || text->rect.top() >= footerTop - 0.001)
                     continue; // the footer itself
@@ -335,8 +335,8 @@ private slots:
         // One group header per vehicle (plus repeats at the top of pages), rows numbered per group.
         QMap<QString, int> headersSeen;
         for (const auto& page : pages)
-            for (const auto* header : itemsStartingWith(page, "Véhicule : "))
-                ++headersSeen[header->lines.first().text];
+            for (const auto& header : itemsStartingWith(page, "Véhicule : "))
+                ++headersSeen[header.lines.first().text];
         QCOMPARE(headersSeen.size(), 3);
         int printedRows = 0;
         for (const auto& page : pages)
@@ -360,13 +360,13 @@ private slots:
         QList<double> groupSums;
         double pageSums = 0, rowSum = 0, total = qQNaN();
         for (const auto& page : r.prepared().pages) {
-            for (const auto* item : itemsStartingWith(page, "G:"))
+            for (const auto& item : itemsStartingWith(page, "G:"))
                 groupSums << parseAmount(withoutPrefix(item, 2));
-            for (const auto* item : itemsStartingWith(page, "P:"))
+            for (const auto& item : itemsStartingWith(page, "P:"))
                 pageSums += parseAmount(withoutPrefix(item, 2));
-            for (const auto* item : itemsStartingWith(page, "A"))
+            for (const auto& item : itemsStartingWith(page, "A"))
                 rowSum += parseAmount(withoutPrefix(item, 1));
-            for (const auto* item : itemsStartingWith(page, "T:"))
+            for (const auto& item : itemsStartingWith(page, "T:"))
                 total = parseAmount(withoutPrefix(item, 2));
         }
         QList<double> expectedGroups = expectedPerVehicle.values(); // groups come sorted by name
@@ -392,8 +392,8 @@ private slots:
         QVERIFY(r.prepare());
         QStringList lines;
         for (const auto& page : r.prepared().pages)
-            for (const auto* item : itemsStartingWith(page, "L"))
-                lines << item->lines.first().text;
+            for (const auto& item : itemsStartingWith(page, "L"))
+                lines << item.lines.first().text;
         QCOMPARE(lines.size(), 7); // rows 3, 7, 11, ... of 30
         QCOMPARE(lines.first(), QString("L1"));
         QCOMPARE(lines.last(), QString("L7"));
@@ -438,7 +438,7 @@ private slots:
         }
         // Nothing drawn past the space of the page footer.
         for (const auto& page : r.prepared().pages)
-            for (const auto& item : page.items)
+            for (const auto& item : page.items())
                 if (const auto* t = std::get_if<TextItem>(&item); t && !t->lines.first().text.startsWith("p"))
                     for (const auto& line : t->lines)
                         QVERIFY(line.baseline.y() <= 297 - 10 - 6 + 0.001);
@@ -623,6 +623,155 @@ print(json.dumps(cells))
         QCOMPARE(cells.value("B2").toString(), QString("n:1.5"));
         QCOMPARE(cells.value("B4").toString(), QString("n:4.5"));
         QCOMPARE(cells.value("C2").toString(), QString("n:45723")); // 07/03/2025 as a spreadsheet date
+    }
+
+    void pagesKeepEveryPrimitive() {
+        TextItem framedText;
+        framedText.rect = QRectF(10.25, 20.5, 30, 5.5);
+        framedText.font = 2;
+        framedText.color = QColor("#1f3864");
+        framedText.clip = true;
+        framedText.value = QDate(2025, 3, 7);
+        framedText.format = "dd/mm/yyyy";
+        framedText.lines = {{QPointF(11, 24.2), "07/03/2025", 14.5}, {QPointF(12, 28), "ملحقة", 9}};
+        BoxItem frame{framedText.rect, QColor("#d9d9d9"), {}};
+        frame.frame.left = frame.frame.bottom = true;
+        frame.frame.width = 0.3;
+        TextItem number;
+        number.rect = QRectF(50, 60, 20, 5);
+        number.value = 1234.5;
+        number.lines = {{QPointF(51, 64), "1234.50", 10}};
+        TextItem whole = number;
+        whole.value = 7;
+        const BoxItem looseBox{QRectF(1, 2, 3, 4), QColor(), {}};
+        const LineItem line{QPointF(0, 1), QPointF(287, 1), 0.3, QColor("#808080")};
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const ImageItem image{QRectF(5, 5, 40, 30), picture};
+        const std::vector<Item> items = {frame, framedText, number, looseBox, line, image, whole};
+
+        Page page(QSizeF(210, 297));
+        page.add(items.data(), items.size(), QPointF(5, 100));
+        page.squeeze();
+        QCOMPARE(page.itemCount(), int(items.size()));
+        const std::vector<Item> back = page.items();
+        QCOMPARE(back.size(), items.size());
+        auto near = [](QRectF a, QRectF b) {
+            return qAbs(a.left() - b.left()) < 1e-4 && qAbs(a.top() - b.top()) < 1e-4 &&
+                   qAbs(a.width() - b.width()) < 1e-4 && qAbs(a.height() - b.height()) < 1e-4;
+        };
+        const QRectF moved = framedText.rect.translated(5, 100);
+        const auto& box = std::get<BoxItem>(back[0]);
+        QVERIFY(near(box.rect, moved));
+        QCOMPARE(box.fill, QColor("#d9d9d9"));
+        QVERIFY(box.frame.left && box.frame.bottom && !box.frame.top && !box.frame.right);
+        QVERIFY(qAbs(box.frame.width - 0.3) < 1e-6);
+        const auto& text = std::get<TextItem>(back[1]);
+        QVERIFY(near(text.rect, moved));
+        QCOMPARE(text.font, 2);
+        QCOMPARE(text.color, QColor("#1f3864"));
+        QVERIFY(text.clip);
+        QCOMPARE(text.value, QVariant(QDate(2025, 3, 7)));
+        QCOMPARE(text.format, QString("dd/mm/yyyy"));
+        QCOMPARE(text.lines.size(), 2);
+        QCOMPARE(text.lines[1].text, QString("ملحقة"));
+        QVERIFY(qAbs(text.lines[1].baseline.y() - 128) < 1e-4);
+        QCOMPARE(std::get<TextItem>(back[2]).value.typeId(), int(QMetaType::Double));
+        QCOMPARE(std::get<TextItem>(back[2]).value.toDouble(), 1234.5);
+        QVERIFY(!std::get<BoxItem>(back[3]).fill.isValid());
+        QVERIFY(!std::get<BoxItem>(back[3]).frame.any());
+        const auto& backLine = std::get<LineItem>(back[4]);
+        QVERIFY(qAbs(backLine.to.x() - 292) < 1e-4 && qAbs(backLine.to.y() - 101) < 1e-4);
+        QCOMPARE(backLine.color, QColor("#808080"));
+        QCOMPARE(std::get<ImageItem>(back[5]).image, picture);
+        QCOMPARE(std::get<TextItem>(back[6]).value, QVariant(7));
+    }
+
+    // ---------------------------------------------------------------- progress and cancel
+
+    void progressCountsRowsThenPages() {
+        auto rows = statisticsRows(300);
+        Report r;
+        r.definition() = groupedSheet(); // prints the page count: laid out twice
+        r.bind(rows.get());
+        QList<QPair<int, int>> seen;
+        const Progress record = [&](int done, int total) {
+            seen << qMakePair(done, total);
+            return true;
+        };
+        QVERIFY(r.prepare(record));
+        QVERIFY(seen.size() >= 2);
+        for (int i = 1; i < seen.size(); ++i)
+            QVERIFY(seen[i].first >= seen[i - 1].first);
+        QCOMPARE(seen.last(), qMakePair(600, 600));
+        seen.clear();
+        QTemporaryDir dir;
+        QVERIFY(r.exportPdf(dir.filePath("etat.pdf"), record));
+        QCOMPARE(seen.first(), qMakePair(0, r.pageCount()));
+        QCOMPARE(seen.last(), qMakePair(r.pageCount(), r.pageCount()));
+    }
+
+    void cancelLeavesNothingHalfDone_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("stopAt"); // the progress call that answers "stop"
+        QTest::newRow("prepare at once") << "prepare" << 1;
+        QTest::newRow("prepare midway") << "prepare" << 4;
+        QTest::newRow("pdf at once") << "pdf" << 1;
+        QTest::newRow("pdf midway") << "pdf" << 3;
+        QTest::newRow("xlsx midway") << "xlsx" << 3;
+    }
+
+    void cancelLeavesNothingHalfDone() {
+        QFETCH(QString, step);
+        QFETCH(int, stopAt);
+        auto rows = statisticsRows(400);
+        Report r;
+        r.definition() = groupedSheet();
+        r.bind(rows.get());
+        int calls = 0;
+        const Progress stop = [&](int, int) { return ++calls < stopAt; };
+        if (step == "prepare") {
+            QVERIFY(!r.prepare(stop));
+            QVERIFY(r.cancelled());
+            QVERIFY(r.errors().isEmpty());
+            QCOMPARE(r.pageCount(), 0);
+            QVERIFY(r.prepare()); // and it prepares again afterwards
+            QVERIFY(!r.cancelled());
+            QVERIFY(r.pageCount() > 5);
+            return;
+        }
+        QVERIFY(r.prepare());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("etat." + step);
+        QFile previous(path);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the export of yesterday");
+        previous.close();
+        const bool written = step == "pdf" ? r.exportPdf(path, stop) : r.exportXlsx(path, stop);
+        QVERIFY(!written);
+        QVERIFY(r.cancelled());
+        QVERIFY(r.errors().isEmpty());
+        QCOMPARE(calls, stopAt);
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the export of yesterday"));
+        previous.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"etat." + step});
+        // Without stopping, the file is replaced.
+        QVERIFY(step == "pdf" ? r.exportPdf(path) : r.exportXlsx(path));
+        QVERIFY(QFileInfo(path).size() > 1000);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"etat." + step});
+    }
+
+    void exportToAnUnwritablePlaceIsReported() {
+        auto rows = statisticsRows(10);
+        Report r;
+        r.definition() = groupedSheet();
+        r.bind(rows.get());
+        QVERIFY(!r.exportPdf("/nonexistent-folder/etat.pdf"));
+        QVERIFY(!r.cancelled());
+        QVERIFY(r.errors().join('\n').contains("Impossible d'exporter en PDF"));
+        QVERIFY(!r.exportXlsx("/nonexistent-folder/etat.xlsx"));
+        QVERIFY(r.errors().join('\n').contains("Impossible d'exporter vers Excel"));
     }
 
     void preparedReportsSaveAndOpen() {
