@@ -451,6 +451,8 @@ void DesignerProperties::buildObject(int bandIndex, int objectIndex) {
                 member(object, &ReportObject::wordWrap));
         addBool(QStringLiteral("canGrow"), QStringLiteral("Peut grandir"),
                 member(object, &ReportObject::canGrow));
+        addBool(QStringLiteral("shrinkToFit"), QStringLiteral("Réduire pour tenir"),
+                member(object, &ReportObject::shrinkToFit));
 
         addHeading(QStringLiteral("Police"));
         addEditableChoice(QStringLiteral("fontFamily"), QStringLiteral("Famille"), QFontDatabase::families(),

@@ -38,6 +38,7 @@ struct CompiledBand {
     ExprPtr filter;    // MasterData
     ExprPtr condition; // GroupHeader
     int source = -1;   // MasterData: bound dataset index
+    TextRole role = TextRole::Content;
 };
 
 // A data band with its groups: headers outermost first, footers by group level.
@@ -58,6 +59,12 @@ struct LaidBand {
     std::vector<Item> items; // relative to the band's top-left corner
     bool allowSplit = false;
 };
+
+void markRole(LaidBand& band, TextRole role) {
+    for (auto& item : band.items)
+        if (auto* text = std::get_if<TextItem>(&item))
+            text->role = role;
+}
 
 struct Source {
     da::Dataset* dataset = nullptr;
@@ -132,10 +139,13 @@ private:
     LaidBand layoutBand(const CompiledBand& band);
     struct TextContent {
         TextMeasurer::Result measured;
-        QVariant value;    // the typed value when the text is one expression
-        double height = 0; // with its padding, mm
+        std::optional<int> font; // a smaller font than the object's, to fit
+        QVariant value;          // the typed value when the text is one expression
+        double height = 0;       // with its padding, mm
     };
     TextContent textContent(const CompiledObject& object);
+    void shrinkToFit(const CompiledObject& object, const QString& text, double available,
+                     TextContent& content);
     void layoutText(const CompiledObject& object, const TextContent& content, double height,
                     std::vector<Item>& items);
     void layoutRichText(const CompiledObject& object, double height, std::vector<Item>& items,
@@ -186,7 +196,8 @@ private:
     qlonglong line_ = 0;
     const Section* activeSection_ = nullptr;
     std::vector<Step> leadingTitles_;
-    std::vector<int> activeHeaders_; // per level of the active section: a header to repeat, or -1
+    std::vector<int> activeHeaders_;  // per level of the active section: a header to repeat, or -1
+    std::vector<int> repeatedTitles_; // report titles printed again at the top of each later page
 
     Progress progress_;
     int rowsDone_ = 0, rowsTotal_ = 0;
@@ -441,6 +452,17 @@ bool Engine::compile() {
     for (int i = 0; i < int(report_.bands.size()); ++i)
         compileBand(report_.bands[i], i);
     buildSequence();
+    for (auto& band : bands_)
+        if (band.band->type == Band::Type::PageHeader || band.band->type == Band::Type::PageFooter)
+            band.role = TextRole::Page;
+    for (const auto& section : sections_) {
+        bands_[section.data].role = TextRole::Data;
+        for (int header : section.headers)
+            bands_[header].role = TextRole::Data;
+        for (int footer : section.groupFooters)
+            if (footer >= 0)
+                bands_[footer].role = TextRole::Data;
+    }
     resolveFields();
     bindAggregates();
     return true;
@@ -531,13 +553,42 @@ Engine::TextContent Engine::textContent(const CompiledObject& compiled) {
         QString text = evaluateText(compiled, &content.value, false);
         while (!text.isEmpty() && text.back().isSpace()) // an empty last line takes no room
             text.chop(1);
-        content.measured = measurer_.measure(text, compiled.font, object.font,
-                                             std::max(0.0, object.width - 2 * kPadX), object.wordWrap);
-        if (compiled.text.constant())
+        const double available = std::max(0.0, object.width - 2 * kPadX);
+        content.measured = measurer_.measure(text, compiled.font, object.font, available, object.wordWrap);
+        if (object.shrinkToFit)
+            shrinkToFit(compiled, text, available, content);
+        else if (compiled.text.constant())
             const_cast<CompiledObject&>(compiled).constantLines = content.measured;
     }
+    if (!content.font)
+        content.font = compiled.font;
     content.height = content.measured.height() + 2 * kPadY;
     return content;
+}
+
+void Engine::shrinkToFit(const CompiledObject& compiled, const QString& text, double available,
+                         TextContent& content) {
+    const ReportObject& object = *compiled.object;
+    auto fits = [&](const TextMeasurer::Result& measured) {
+        if (measured.height() + 2 * kPadY > object.height + kEpsilon)
+            return false;
+        for (const auto& line : measured.lines)
+            if (line.width > available + kEpsilon)
+                return false;
+        return true;
+    };
+    if (fits(content.measured))
+        return;
+    FontSpec smaller = object.font;
+    const double smallest = std::max(4.0, object.font.size / 2);
+    while (smaller.size - 0.5 >= smallest - kEpsilon) {
+        smaller.size -= 0.5;
+        const int font = output_.fontIndex(smaller);
+        content.measured = measurer_.measure(text, font, smaller, available, object.wordWrap);
+        content.font = font;
+        if (fits(content.measured))
+            return;
+    }
 }
 
 void Engine::layoutText(const CompiledObject& compiled, const TextContent& content, double height,
@@ -548,7 +599,7 @@ void Engine::layoutText(const CompiledObject& compiled, const TextContent& conte
     const double contentHeight = content.height;
     TextItem item;
     item.rect = QRectF(object.left, object.top, object.width, height);
-    item.font = compiled.font;
+    item.font = content.font.value_or(compiled.font);
     item.color = object.textColor;
     const QVariant& value = content.value;
     if (isNumber(value) || value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
@@ -703,14 +754,44 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
             std::vector<Item> none;
             layoutRichText(compiled, object.height, none, &heights[i]);
         }
-        if (heights[i] > object.height + kEpsilon || band.band->canGrow)
-            laid.height = std::max(laid.height, object.top + heights[i]);
+    }
+    // An object that grew pushes down every object that starts below its designed bottom.
+    std::vector<double> shifts(band.objects.size(), 0.0);
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const ReportObject& grown = *band.objects[i].object;
+        if (heights[i] <= grown.height + kEpsilon)
+            continue;
+        for (size_t j = 0; j < band.objects.size(); ++j)
+            if (band.objects[j].object->top >= grown.top + grown.height - kEpsilon)
+                shifts[j] = std::max(shifts[j], heights[i] - grown.height);
+    }
+    // Pushes add up along a column of growing objects.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t i = 0; i < band.objects.size(); ++i) {
+            const ReportObject& above = *band.objects[i].object;
+            if (shifts[i] <= kEpsilon)
+                continue;
+            const double grew = std::max(0.0, heights[i] - above.height);
+            for (size_t j = 0; j < band.objects.size(); ++j)
+                if (j != i && band.objects[j].object->top >= above.top + above.height - kEpsilon &&
+                    shifts[j] + kEpsilon < shifts[i] + grew) {
+                    shifts[j] = shifts[i] + grew;
+                    moved = true;
+                }
+        }
+    }
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const ReportObject& object = *band.objects[i].object;
+        if (heights[i] > object.height + kEpsilon || shifts[i] > kEpsilon || band.band->canGrow)
+            laid.height = std::max(laid.height, object.top + shifts[i] + heights[i]);
     }
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const CompiledObject& compiled = band.objects[i];
         const ReportObject& object = *compiled.object;
-        const double height = object.stretch ? std::max(heights[i], laid.height - object.top) : heights[i];
-        const QRectF rect(object.left, object.top, object.width, height);
+        const double top = object.top + shifts[i];
+        const double height = object.stretch ? std::max(heights[i], laid.height - top) : heights[i];
+        const QRectF rect(object.left, top, object.width, height);
         if (object.kind == ReportObject::Kind::Line) {
             laid.items.push_back(
                 LineItem{rect.topLeft(), rect.bottomRight(), object.lineWidth, object.lineColor});
@@ -718,6 +799,7 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
         }
         if (object.fill.isValid() || object.frame.any())
             laid.items.push_back(BoxItem{rect, object.fill, object.frame});
+        const size_t first = laid.items.size();
         switch (object.kind) {
         case ReportObject::Kind::Text:
             layoutText(compiled, texts[i], height, laid.items);
@@ -732,7 +814,11 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
         case ReportObject::Kind::Rect:
             break;
         }
+        if (shifts[i] > kEpsilon)
+            for (size_t k = first; k < laid.items.size(); ++k)
+                translateItem(laid.items[k], 0, shifts[i]);
     }
+    markRole(laid, band.role);
     return laid;
 }
 
@@ -752,6 +838,7 @@ void Engine::startPage() {
     bottomLimit_ = footerTop_;
     cursor_ = report_.page.topMargin;
     contentTop_ = cursor_;
+    const std::vector<int> repeatedTitles = repeatedTitles_;
     for (const Step& title : leadingTitles_)
         placeBand(title.band);
     for (int header : pageHeaders_) {
@@ -763,15 +850,21 @@ void Engine::startPage() {
         cursor_ += laid.height;
     }
     contentTop_ = cursor_;
+    // Bands printed again at the top of each page: titles asking for it (an order's identity
+    // and its column heads), then the headers of the groups under way.
+    std::vector<int> repeated = repeatedTitles;
     if (activeSection_)
         for (int header : activeHeaders_)
-            if (header >= 0) {
-                LaidBand laid = layoutBand(bands_[header]);
-                if (laid.height > bottomLimit_ - cursor_)
-                    break;
-                put(laid, cursor_);
-                cursor_ += laid.height;
-            }
+            if (header >= 0)
+                repeated.push_back(header);
+    for (int band : repeated) {
+        LaidBand laid = layoutBand(bands_[band]);
+        if (laid.height > bottomLimit_ - cursor_)
+            break;
+        markRole(laid, TextRole::Page); // a copy: the spreadsheet has it once
+        put(laid, cursor_);
+        cursor_ += laid.height;
+    }
     contentTop_ = cursor_;
 }
 
@@ -922,6 +1015,9 @@ void Engine::placeBand(int band, const std::function<void()>& onPlaced) {
     if (compiled.band->startNewPage && !pageFresh())
         newPage();
     place(layoutBand(compiled), onPlaced);
+    if (compiled.band->type == Band::Type::ReportTitle && compiled.band->repeatOnEveryPage &&
+        std::find(repeatedTitles_.begin(), repeatedTitles_.end(), band) == repeatedTitles_.end())
+        repeatedTitles_.push_back(band);
 }
 
 // ---------------------------------------------------------------- data

@@ -80,10 +80,13 @@ struct ReportObject {
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     bool visible = true;
-    bool canGrow = false;   // the object (and its band) grows to show all of its text
-    bool stretch = false;   // the object's height follows its band's final height
-    bool keepAspect = true; // Picture
-    double lineWidth = 0.2; // Line, mm
+    bool canGrow = false;     // the object (and its band) grows to show all of its text; the
+                              // objects below it move down as much
+    bool shrinkToFit = false; // Text: a text too long for the object is printed smaller (down
+                              // to half its size), so that it is never cut
+    bool stretch = false;     // the object's height follows its band's final height
+    bool keepAspect = true;   // Picture
+    double lineWidth = 0.2;   // Line, mm
     QColor lineColor = Qt::black;
 };
 
@@ -107,7 +110,7 @@ struct Band {
     bool canGrow = false;
     bool keepTogether = false;      // GroupHeader: never alone at the bottom of a page
     bool startNewPage = false;      // begins on a fresh page (except at the very start)
-    bool repeatOnEveryPage = false; // GroupHeader: printed again at the top of each page
+    bool repeatOnEveryPage = false; // GroupHeader, ReportTitle: printed again at the top of each page
     bool allowSplit = false;        // a band that does not fit is cut across two pages
     bool sortGroups = false;        // MasterData: rows ordered by their group values first (stable),
                                     // so that each group prints once

@@ -2,6 +2,8 @@
 
 #include "report/PreparedReport.h"
 
+#include <memory>
+
 class QPainter;
 
 namespace report {
@@ -10,7 +12,8 @@ namespace report {
 // into the device's dots from its own resolution; fonts are sized in points, so they follow.
 class PagePainter {
 public:
-    explicit PagePainter(const PreparedReport& report) : report_(report) {}
+    explicit PagePainter(const PreparedReport& report);
+    ~PagePainter();
 
     // `origin` in device dots: where the page's top-left corner goes. `highlight`: every
     // occurrence of that text (case-insensitive) gets a yellow background.
@@ -19,8 +22,11 @@ public:
     // Renders one page to an image at the given resolution, white background.
     QImage toImage(int pageIndex, double dotsPerInch, const QString& highlight = {}) const;
 
+    struct Shapes;
+
 private:
     const PreparedReport& report_;
+    std::unique_ptr<Shapes> shapes_; // texts shaped for the device last painted on
 };
 
 } // namespace report

@@ -201,7 +201,7 @@ void packText(Packer& out, const TextItem& text) {
     out.rect(text.rect);
     out.raw(qint32(text.font));
     out.color(text.color);
-    out.u8(text.clip ? 1 : 0);
+    out.u8(quint8((text.clip ? 1 : 0) | (quint8(text.role) << 1)));
     packValue(out, text.value);
     out.text(text.format);
     out.raw(quint32(text.lines.size()));
@@ -217,7 +217,9 @@ TextItem unpackText(Unpacker& in) {
     text.rect = in.rect();
     text.font = in.raw<qint32>();
     text.color = in.color();
-    text.clip = in.u8() != 0;
+    const quint8 flags = in.u8();
+    text.clip = flags & 1;
+    text.role = TextRole((flags >> 1) & 3);
     text.value = unpackValue(in);
     text.format = in.text();
     text.lines.resize(qsizetype(in.raw<quint32>()));

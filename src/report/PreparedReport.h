@@ -27,11 +27,20 @@ struct TextLine {
     double width = 0; // as measured when laid out
 };
 
+// What a text belongs to, for the spreadsheet export: data rows make its columns, the
+// report's title and summary are placed over them, page furniture is left out.
+enum class TextRole : quint8 {
+    Content, // report title, summary, bands outside the data
+    Data,    // a data row, its group headers and footers
+    Page     // page headers and footers, and bands printed again at the top of each page
+};
+
 struct TextItem {
     QRectF rect;  // the object's rectangle (search highlight, spreadsheet cell, clipping)
     int font = 0; // index into PreparedReport::fonts
     QColor color = Qt::black;
     bool clip = false; // the text overflows its rectangle and is cut there
+    TextRole role = TextRole::Content;
     QVector<TextLine> lines;
     QVariant value; // the typed value when the object shows a single expression
     QString format; // its display format

@@ -1,46 +1,27 @@
 #include "report/ProgressWindow.h"
 
-#include <QProgressDialog>
+#include "kit/ProgressDisplay.h"
 
 namespace report {
 
-ProgressWindow::ProgressWindow(QWidget* parent, const QString& label)
-    : dialog_(new QProgressDialog(label, QStringLiteral("Annuler"), 0, 100, parent)) {
-    dialog_->setObjectName(QStringLiteral("reportProgress"));
-    dialog_->setWindowTitle(QStringLiteral("Etat"));
-    dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setMinimumDuration(kDelayMs);
-    dialog_->setAutoReset(false);
-    dialog_->setAutoClose(false);
-    dialog_->setValue(0); // the delay counts from here
-}
+ProgressWindow::ProgressWindow(QWidget* parent, const QString& label) : parent_(parent), label_(label) {}
 
-ProgressWindow::~ProgressWindow() {
-    if (dialog_) {
-        dialog_->close();
-        delete dialog_.data();
-    }
-}
+ProgressWindow::~ProgressWindow() = default;
 
 Progress ProgressWindow::progress() {
-    return [dialog = dialog_](int done, int total) {
-        if (!dialog)
-            return false;
-        if (total > 0 && dialog->maximum() != total)
-            dialog->setMaximum(total);
-        // A modal progress dialog lets events through here: the window is repainted and the
-        // "Annuler" button answers.
-        dialog->setValue(std::min(done, dialog->maximum()));
-        return !dialog->wasCanceled();
-    };
+    return [this](int done, int total) { return report(done, total); };
 }
 
-QProgressDialog* ProgressWindow::dialog() const {
-    return dialog_;
-}
-
-bool ProgressWindow::wasCancelled() const {
-    return dialog_ && dialog_->wasCanceled();
+bool ProgressWindow::report(int done, int total) {
+    if (cancelled_)
+        return false;
+    if (!display_ || total != total_) { // a job that goes on with another amount of work
+        display_.reset();
+        display_ = std::make_unique<kit::ProgressDisplay>(parent_, label_, total);
+        total_ = total;
+    }
+    cancelled_ = !display_->step(done);
+    return !cancelled_;
 }
 
 } // namespace report

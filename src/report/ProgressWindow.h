@@ -4,33 +4,41 @@
 
 #include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <memory>
 
-class QProgressDialog;
-class QWidget;
+namespace kit {
+class ProgressDisplay;
+}
 
 namespace report {
 
-// The window of a long report job (preparing, printing, exporting): modal, it appears only
-// once the job has lasted about 200 ms, and its "Annuler" button stops the job through the
-// progress callback. It closes when the object goes.
+// The progress of one report job (preparing, printing, exporting) shown through the kit's
+// progress display: nothing for a short job, a modal window with "Annuler" once it has lasted
+// 200 ms. The display is made at the first report of progress, when the amount of work is
+// known. It closes when the object goes.
 //
 //   ProgressWindow window(this, QStringLiteral("Export PDF en cours..."));
 //   report.exportPdf(path, window.progress());
 class ProgressWindow {
 public:
-    static constexpr int kDelayMs = 200;
-
     ProgressWindow(QWidget* parent, const QString& label);
     ~ProgressWindow();
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
+    // Valid as long as the window object lives.
     Progress progress();
-    bool wasCancelled() const;
-    QProgressDialog* dialog() const;
+    bool wasCancelled() const { return cancelled_; }
 
 private:
-    QPointer<QProgressDialog> dialog_;
+    bool report(int done, int total);
+
+    QPointer<QWidget> parent_;
+    QString label_;
+    std::unique_ptr<kit::ProgressDisplay> display_;
+    int total_ = -1;
+    bool cancelled_ = false;
 };
 
 } // namespace report

@@ -109,6 +109,7 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object) {
     a.flag("wrap", object.wordWrap, def.wordWrap);
     a.flag("visible", object.visible, def.visible);
     a.flag("can-grow", object.canGrow, def.canGrow);
+    a.flag("shrink", object.shrinkToFit, def.shrinkToFit);
     a.flag("stretch", object.stretch, def.stretch);
     a.flag("keep-aspect", object.keepAspect, def.keepAspect);
     a.num("line-width", object.lineWidth, def.lineWidth);
@@ -226,6 +227,7 @@ ReportObject readObject(ReportObject::Kind kind, const QXmlStreamAttributes& att
     object.wordWrap = a.flag("wrap", object.wordWrap);
     object.visible = a.flag("visible", object.visible);
     object.canGrow = a.flag("can-grow", object.canGrow);
+    object.shrinkToFit = a.flag("shrink", object.shrinkToFit);
     object.stretch = a.flag("stretch", object.stretch);
     object.keepAspect = a.flag("keep-aspect", object.keepAspect);
     object.lineWidth = a.num("line-width", object.lineWidth);

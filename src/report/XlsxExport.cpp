@@ -18,17 +18,27 @@ namespace {
 
 constexpr double kEdgeTolerance = 1.0; // mm: edges closer than this make one column border
 constexpr double kMmPerCharacter = 1.85;
+constexpr double kMaxColumnCharacters = 60;
 
-// Column borders from every text's left and right edges.
+bool exported(const TextItem& text) {
+    return text.role != TextRole::Page && !text.lines.isEmpty();
+}
+
+// Column borders from the left and right edges of the data rows' texts (titles and totals
+// are placed over those columns and make none of their own). A report without data rows
+// (or read from an older prepared file) takes every text's edges.
 std::vector<double> columnEdges(const PreparedReport& report) {
-    std::vector<double> edges;
+    std::vector<double> edges, allEdges;
     for (const auto& page : report.pages)
         page.forEachItem([&](const Item& item) {
-            if (const auto* text = std::get_if<TextItem>(&item); text && !text->lines.isEmpty()) {
-                edges.push_back(text->rect.left());
-                edges.push_back(text->rect.right());
+            if (const auto* text = std::get_if<TextItem>(&item); text && exported(*text)) {
+                auto& target = text->role == TextRole::Data ? edges : allEdges;
+                target.push_back(text->rect.left());
+                target.push_back(text->rect.right());
             }
         });
+    if (edges.empty())
+        edges = std::move(allEdges);
     std::sort(edges.begin(), edges.end());
     std::vector<double> merged;
     for (double edge : edges)
@@ -67,12 +77,24 @@ private:
     QHash<QString, lxw_format*> formats_;
 };
 
+// Characters a cell needs to show its value whole: numbers and dates must never turn into
+// "###"; the longest line of a data text sets its column too.
+double charactersNeeded(const TextItem& text) {
+    double longest = 0;
+    for (const auto& line : text.lines)
+        longest = std::max(longest, double(line.text.size()));
+    return longest + 1.5;
+}
+
 void writeRow(lxw_worksheet* sheet, Formats& formats, const PreparedReport& report,
-              const std::vector<double>& edges, lxw_row_t row, const std::vector<const TextItem*>& cells) {
+              const std::vector<double>& edges, lxw_row_t row, const std::vector<const TextItem*>& cells,
+              std::vector<double>& widths) {
     double height = 0;
     QHash<int, QString> taken;
     for (const TextItem* text : cells) {
         const lxw_col_t col = lxw_col_t(columnOf(edges, text->rect.left()));
+        if (col < widths.size() && (text->role == TextRole::Data || text->value.isValid()))
+            widths[col] = std::max(widths[col], std::min(kMaxColumnCharacters, charactersNeeded(*text)));
         height = std::max(height, text->rect.height());
         const bool bold = report.fonts.value(text->font).bold;
         QStringList lines;
@@ -131,9 +153,9 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Etat");
     Formats formats(workbook);
     const std::vector<double> edges = columnEdges(report);
+    std::vector<double> widths(edges.size());
     for (size_t c = 0; c + 1 < edges.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), (edges[c + 1] - edges[c]) / kMmPerCharacter,
-                             nullptr);
+        widths[c] = (edges[c + 1] - edges[c]) / kMmPerCharacter;
 
     lxw_row_t row = 0;
     const int pageCount = int(report.pages.size());
@@ -147,7 +169,7 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
         // Texts whose tops are within a millimetre of a row's first text share that row.
         std::vector<TextItem> pageTexts;
         page.forEachItem([&](const Item& item) {
-            if (const auto* text = std::get_if<TextItem>(&item); text && !text->lines.isEmpty())
+            if (const auto* text = std::get_if<TextItem>(&item); text && exported(*text))
                 pageTexts.push_back(*text);
         });
         std::vector<const TextItem*> texts;
@@ -161,12 +183,16 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
             while (last < texts.size() &&
                    texts[last]->rect.top() - texts[first]->rect.top() <= kEdgeTolerance)
                 ++last;
-            writeRow(sheet, formats, report, edges, row, {texts.begin() + first, texts.begin() + last});
+            writeRow(sheet, formats, report, edges, row, {texts.begin() + first, texts.begin() + last},
+                     widths);
             ++row;
             first = last;
         }
-        ++row; // a blank row between pages
     }
+    // One sheet of rows: pages leave no trace in it.
+    for (size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] > 0)
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     const lxw_error result = workbook_close(workbook);
     if (cancelled || result != LXW_NO_ERROR) {
         QFile::remove(partial);
