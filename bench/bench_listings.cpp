@@ -405,6 +405,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows through a pipe too
     const QStringList args = app.arguments();
     if (args.size() != 2 && args.size() != 5) {
         std::fprintf(stderr, "usage: bench_listings FOLDER.TRV [orders lines parts]\n");

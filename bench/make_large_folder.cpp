@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <ctime>
 #include <ibase.h>
 
 namespace {
@@ -377,6 +378,7 @@ void run(QSqlDatabase& db, const QString& statement) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows through a pipe too
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 6) {
         std::fprintf(stderr, "usage: make_large_folder OUTPUT.TRV SCHEMA.sql [orders lines parts]\n");
@@ -436,7 +438,9 @@ int main(int argc, char** argv) {
                         connection.scalar(QStringLiteral("select count(*) from ") + table).toInt());
         connection.close();
         setForcedWrites(output, true);
-        std::printf("folder built in %.1f s: %s\n", total.elapsed() / 1000.0, qPrintable(output));
+        // The engine runs inside this process, so its work counts in the process's processor time.
+        std::printf("folder built in %.1f s (processor time %.1f s): %s\n", total.elapsed() / 1000.0,
+                    double(std::clock()) / CLOCKS_PER_SEC, qPrintable(output));
     } catch (const da::DbError& error) {
         std::fprintf(stderr, "make_large_folder: %s\n%s\n", qPrintable(error.message()),
                      qPrintable(error.statement().left(2000)));
