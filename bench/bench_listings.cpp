@@ -69,6 +69,11 @@ const QString kStatisticsSql =
     QStringLiteral("select * from REPARATION,reparation_pieces where (reparation.ID_REPARATION = "
                    "reparation_pieces.ID_REPARATION) order by DATE_ACHEVEMENT ASC");
 
+// One line of that listing again, by its key (for the one-row refresh).
+const QString kStatisticsRowSql =
+    QStringLiteral("select * from REPARATION,reparation_pieces where (reparation.ID_REPARATION = "
+                   "reparation_pieces.ID_REPARATION) and (reparation_pieces.ID_RP = :ID_RP)");
+
 // The consumption list of TF_Fiches_Suivi2 (Liste_operation): total quantity per catalogue part.
 const QString kConsumptionSql = QStringLiteral(
     "select ID_PIECES,sum(QTE_PIECES)as tot_qte,(select LIBELLE_PIECES from BIB_PIECES where "
@@ -373,30 +378,41 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     const QVariant key = rows.field(QStringLiteral("ID_RP"));
     const int scroll = grid->view()->verticalScrollBar()->value();
     const QString filter = grid->filterText();
-    QVector<double> refresh;
-    bool kept = true;
-    bool changed = true;
-    for (int i = 0; i < repetitions; ++i) {
-        const QString remark = QStringLiteral("Contrôle n° %1").arg(i + 1);
-        da::StoredProc update(connection, QStringLiteral("REPARATION_PIECES_UPD"));
-        for (const QString& field : update.inputNames())
-            update.set(field, rows.field(field));
-        update.set(QStringLiteral("OBSERVATION_PIECES"), remark);
-        update.execute();
-        timer.restart();
-        rows.refreshCurrentRow();
-        paintNow(&window);
-        refresh << msSince(timer);
-        changed = changed && rows.text(QStringLiteral("OBSERVATION_PIECES")) == remark;
-        kept = kept && rows.field(QStringLiteral("ID_RP")) == key && grid->filterText() == filter &&
-               grid->selectedSourceRow() == rows.currentRow() &&
-               grid->view()->verticalScrollBar()->value() == scroll;
-    }
-    std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 20 ms  %s\n",
-                "one-row refresh after a save", median(refresh), int(refresh.size()), maximum(refresh),
-                verdict(maximum(refresh) <= 20));
-    std::printf("    row re-read: %s; filter, selection and scroll position kept: %s\n",
-                changed ? "yes" : "NO", kept ? "yes" : "NO");
+    int saves = 0;
+    const auto measureRefresh = [&](const char* what) {
+        QVector<double> refresh;
+        QVector<double> read;
+        bool kept = true;
+        bool changed = true;
+        for (int i = 0; i < repetitions; ++i) {
+            const QString remark = QStringLiteral("Contrôle n° %1").arg(++saves);
+            da::StoredProc update(connection, QStringLiteral("REPARATION_PIECES_UPD"));
+            for (const QString& field : update.inputNames())
+                update.set(field, rows.field(field));
+            update.set(QStringLiteral("OBSERVATION_PIECES"), remark);
+            update.execute();
+            timer.restart();
+            rows.refreshRow(rows.currentRow());
+            read << msSince(timer);
+            paintNow(&window);
+            refresh << msSince(timer);
+            changed = changed && rows.text(QStringLiteral("OBSERVATION_PIECES")) == remark;
+            kept = kept && rows.currentRow() == pick && rows.field(QStringLiteral("ID_RP")) == key &&
+                   grid->filterText() == filter && grid->selectedSourceRow() == pick &&
+                   grid->view()->verticalScrollBar()->value() == scroll;
+        }
+        std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 20 ms  %s\n", what,
+                    median(refresh), int(refresh.size()), maximum(refresh), verdict(maximum(refresh) <= 20));
+        std::printf(
+            "    of which the dataset's re-read %.1f ms; row re-read: %s; filter, selection and scroll "
+            "position kept: %s\n",
+            median(read), changed ? "yes" : "NO", kept ? "yes" : "NO");
+    };
+    // Through the listing's own SQL filtered on the key, then through a statement that reads
+    // the line by its key.
+    measureRefresh("one-row refresh after a save, listing SQL");
+    rows.setRowSql(kStatisticsRowSql);
+    measureRefresh("one-row refresh after a save, by-key SQL");
 }
 
 } // namespace

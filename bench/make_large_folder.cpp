@@ -359,7 +359,8 @@ void setForcedWrites(const QString& path, bool on) {
     isc_detach_database(status, &db);
 }
 
-void run(QSqlDatabase& db, const QString& statement) {
+// One schema statement in a transaction of its own: the engine runs DDL when it commits.
+void runDdl(QSqlDatabase& db, const QString& statement) {
     db.transaction();
     {
         QSqlQuery query(db);
@@ -415,19 +416,18 @@ int main(int argc, char** argv) {
         da::Connection connection;
         connection.open(output);
         QSqlDatabase db = connection.database();
-        // Statement by statement, each committed: the engine runs DDL at commit.
         for (const QString& statement : da::splitSqlScript(QString::fromUtf8(schema.readAll())))
-            run(db, statement);
+            runDdl(db, statement);
         std::printf("schema              %8lld ms\n", step.restart());
 
-        run(db, referenceBlock(sizes));
+        connection.execute(referenceBlock(sizes));
         std::printf("reference data      %8lld ms\n", step.restart());
-        run(db, partsBlock(sizes));
+        connection.execute(partsBlock(sizes));
         std::printf("%6d parts        %8lld ms\n", sizes.parts, step.restart());
         // A handful of statements, each its own transaction, keeps the work of one commit bounded.
         const int chunk = 10000;
         for (int first = 0; first < sizes.orders; first += chunk)
-            run(db, ordersBlock(sizes, first, qMin(first + chunk, sizes.orders)));
+            connection.execute(ordersBlock(sizes, first, qMin(first + chunk, sizes.orders)));
         std::printf("%6d orders, %d lines %8lld ms\n", sizes.orders, sizes.lines, step.restart());
 
         const QStringList tables = {"SUBDIVISION", "CHAUFFEUR",         "VEHICULE",
