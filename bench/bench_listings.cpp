@@ -404,12 +404,20 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
         std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 20 ms  %s\n", what,
                     median(refresh), int(refresh.size()), maximum(refresh), verdict(maximum(refresh) <= 20));
         std::printf(
-            "    of which the dataset's re-read %.1f ms; row re-read: %s; filter, selection and scroll "
-            "position kept: %s\n",
+            "    of which refreshRow() with the handlers of its change signal %.1f ms; row re-read: %s; "
+            "filter, selection and scroll position kept: %s\n",
             median(read), changed ? "yes" : "NO", kept ? "yes" : "NO");
     };
     // Through the listing's own SQL filtered on the key, then through a statement that reads
     // the line by its key.
+    QVector<double> bareRead;
+    for (int i = 0; i < repetitions; ++i) {
+        timer.restart();
+        bareFetch(connection, kStatisticsRowSql, {{QStringLiteral("ID_RP"), key}});
+        bareRead << msSince(timer);
+    }
+    std::printf("  %-44s %8.1f ms  (median of %d)\n", "bare fetch of that line by its key", median(bareRead),
+                int(bareRead.size()));
     measureRefresh("one-row refresh after a save, listing SQL");
     rows.setRowSql(kStatisticsRowSql);
     measureRefresh("one-row refresh after a save, by-key SQL");
