@@ -76,8 +76,9 @@ private slots:
         startMainWindow();
         main->show();
         int opened = 0;
-        ScreenOpeners::set("cxButton2", [&](QWidget* parent) {
+        ScreenOpeners::set("cxButton2", [&](QWidget* parent, TDataModule1& data) {
             QCOMPARE(parent, static_cast<QWidget*>(main.get()));
+            QCOMPARE(&data, main->dataModule()); // screens work on the main window's data module
             ++opened;
         });
         ScreenOpeners::setEmbedded<QWidget>("dxTileControl2Item4");
@@ -103,7 +104,7 @@ private slots:
         main->show();
         main->enableEntries({entry});
         Surfaces during{};
-        ScreenOpeners::set(entry, [&](QWidget*) { during = surfaces(); });
+        ScreenOpeners::set(entry, [&](QWidget*, TDataModule1&) { during = surfaces(); });
         QTest::mouseClick(main->entry(entry), Qt::LeftButton);
         QCOMPARE(during, (Surfaces{false, true, false, false, true}));
         QCOMPARE(surfaces(), allShown);
