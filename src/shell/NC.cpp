@@ -10,6 +10,7 @@
 #include "shell/Save_donne.h"
 #include "shell/ScreenOpeners.h"
 #include "shell/SplashScreen.h"
+#include "shell/TerminationSignals.h"
 #include "shell/password.h"
 
 #include <QCloseEvent>
@@ -96,6 +97,8 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
     if (!dataModule_)
         dataModule_ = new TDataModule1(this);
     dataModule_->setDatabasePassword(options.databasePassword);
+    // Attaching a database lets the engine take over the termination signals again.
+    connect(&dataModule_->connection(), &da::Connection::opened, this, &shell::TerminationSignals::reinstall);
     if (!isServer()) {
         const QString label = dataModule_->startClient(QDir::currentPath(), this);
         if (!label.isEmpty())
