@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 LAUNCHER=()
 # A compiler cache, when the machine has one, makes rebuilds of a fresh clone quick.
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 cmake --build build --parallel "$(nproc)"
