@@ -1,0 +1,503 @@
+// Times the listings of the order and report screens on a large working folder, in one run:
+// - per listing, the bare QIBASE fetch (forward-only query, values copied out as the driver
+//   gives them) beside the Dataset open of the same SQL, their ratio, the rows and the heap
+//   held per row by each;
+// - on the statistics set (one row per part line, 42 columns) in a Grid with its filter row
+//   and a footer of one count and three sums: the first filter keystroke after a load, the
+//   later keystrokes, the footer recompute and the refresh of one row after a save, each
+//   until painted.
+// Every figure is printed beside its target.
+//
+// Usage: bench_listings FOLDER.TRV [orders lines parts]   (the counts the folder was made with)
+
+#include "dataaccess/Connection.h"
+#include "dataaccess/Dataset.h"
+#include "dataaccess/DbError.h"
+#include "dataaccess/StoredProc.h"
+#include "kit/Grid.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+
+namespace {
+
+// The order list "Tous les Fiches" of TF_Liste_Bon_Suivi (BON_SUIVI): the order columns, then
+// the provider's current data read by one scalar subquery per column.
+const QString kOrderListSql = QStringLiteral(
+    "select ID_REPARATION, NUM_BON_COMMANDE, DATE_BON_COMMANDE, DATE_ACHEVEMENT, TYPE_REPARATION, "
+    "NOM_ENTRETIEN, MONTANT_REPARATION, OBSERVATION_REPARATION, NUM_REPARATION, LEB_SUBDIVISION, "
+    "IMATRTICULE_VEHICULE, NOM_VEHICULE, NOM_CHAUFFEUR, ID_ENTRETIEN, INTERNE, EXTERNE, MODE_PAIMENT, "
+    "DATE_PAIMENT, NUM_CHEQUE, NUM_FACTURE, LETTRE_FACTURE, DATE_FACTURE, TYPE_VEHICULE, INT_EXT, "
+    "NOM_ENTRETIEN_INTERNE, MAT_SERIE, "
+    "(select NOM_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select ADRESSE_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select TEL_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select FAX_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select ACTIVITE_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select RC_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select NIF_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select NIS_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select ART_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select NATURE_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select RIB_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ), "
+    "(select BANQUE_ENTRETIEN from ENTRETIEN where REPARATION.ID_ENTRETIEN = ENTRETIEN.ID_ENTRETIEN ) "
+    "from REPARATION Order by DATE_BON_COMMANDE");
+
+// The order list "Periode" of the same screen: the same columns for a range of order dates.
+QString orderPeriodSql() {
+    QString sql = kOrderListSql;
+    return sql.replace(
+        QStringLiteral("from REPARATION Order by"),
+        QStringLiteral("from REPARATION where (DATE_BON_COMMANDE between :d and :d1) Order by"));
+}
+
+// The statistics listing "Tous" of TF_Fiches_Suivi (Liste_operation): every part line with its order.
+const QString kStatisticsSql =
+    QStringLiteral("select * from REPARATION,reparation_pieces where (reparation.ID_REPARATION = "
+                   "reparation_pieces.ID_REPARATION) order by DATE_ACHEVEMENT ASC");
+
+// One line of that listing again, by its key (for the one-row refresh).
+const QString kStatisticsRowSql =
+    QStringLiteral("select * from REPARATION,reparation_pieces where (reparation.ID_REPARATION = "
+                   "reparation_pieces.ID_REPARATION) and (reparation_pieces.ID_RP = :ID_RP)");
+
+// The consumption list of TF_Fiches_Suivi2 (Liste_operation): total quantity per catalogue part.
+const QString kConsumptionSql = QStringLiteral(
+    "select ID_PIECES,sum(QTE_PIECES)as tot_qte,(select LIBELLE_PIECES from BIB_PIECES where "
+    "BIB_PIECES.ID_PIECES = REPARATION_PIECES.ID_PIECES )from REPARATION_PIECES group by ID_PIECES");
+
+// The part search of the part-picking windows (TF_Choix_Operation_entretion and its siblings).
+const QString kPartSearchSql =
+    QStringLiteral("select * from BIB_PIECES Where upper(LIBELLE_PIECES) like '%'||UPPER(:p)||'%'");
+
+// Heap held by the program: small blocks and the large ones malloc maps on its own.
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+double median(QVector<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double maximum(const QVector<double>& values) {
+    return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
+}
+
+double msSince(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e6;
+}
+
+const char* verdict(bool pass) {
+    return pass ? "PASS" : "MISS";
+}
+
+// The bare fetch the Dataset is measured against: the same SQL and parameters through the
+// driver, forward-only, every value copied out as the driver gives it.
+QVector<QVector<QVariant>> bareFetch(const da::Connection& connection, const QString& sql,
+                                     const QVariantHash& params) {
+    QVector<QVector<QVariant>> rows;
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    bool ran = false;
+    if (params.isEmpty()) {
+        ran = query.exec(sql);
+    } else {
+        ran = query.prepare(sql);
+        for (auto it = params.cbegin(); ran && it != params.cend(); ++it)
+            query.bindValue(':' + it.key(), it.value());
+        ran = ran && query.exec();
+    }
+    if (!ran)
+        throw da::DbError(query.lastError().databaseText(), sql);
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = query.value(i);
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw da::DbError(query.lastError().databaseText(), sql);
+    return rows;
+}
+
+struct Listing {
+    const char* name;
+    QString sql;
+    QVariantHash params;
+    qint64 expectedRows; // -1: not checked
+};
+
+struct ListingResult {
+    int runs = 0;
+    int rows = 0;
+    int columns = 0;
+    double bareMs = 0; // medians
+    double datasetMs = 0;
+    double bareBestMs = 0;
+    double datasetBestMs = 0;
+    double bareBytesPerRow = 0;
+    double datasetBytesPerRow = 0;
+};
+
+ListingResult measureListing(da::Connection& connection, const Listing& listing) {
+    ListingResult result;
+    // Once before timing: the engine's page cache and the driver's first prepare. Large sets
+    // take seconds a run, so they get fewer runs.
+    const int repetitions = bareFetch(connection, listing.sql, listing.params).size() > 50000 ? 3 : 5;
+    result.runs = repetitions;
+    QVector<double> bare;
+    QVector<double> dataset;
+    for (int i = 0; i < repetitions; ++i) {
+        {
+            const qint64 before = heapInUse();
+            QElapsedTimer timer;
+            timer.start();
+            const auto rows = bareFetch(connection, listing.sql, listing.params);
+            bare << msSince(timer);
+            result.rows = int(rows.size());
+            result.columns = rows.isEmpty() ? 0 : int(rows.first().size());
+            result.bareBytesPerRow = rows.isEmpty() ? 0 : double(heapInUse() - before) / rows.size();
+        }
+        {
+            const qint64 before = heapInUse();
+            da::Dataset set(&connection, QStringLiteral("bench"), listing.sql);
+            for (auto it = listing.params.cbegin(); it != listing.params.cend(); ++it)
+                set.setParam(it.key(), it.value());
+            QElapsedTimer timer;
+            timer.start();
+            set.open();
+            dataset << msSince(timer);
+            result.datasetBytesPerRow = set.isEmpty() ? 0 : double(heapInUse() - before) / set.count();
+            if (set.count() != result.rows)
+                throw da::DbError(QStringLiteral("%1: Dataset holds %2 rows, the bare fetch %3")
+                                      .arg(listing.name)
+                                      .arg(set.count())
+                                      .arg(result.rows));
+        }
+    }
+    result.bareMs = median(bare);
+    result.datasetMs = median(dataset);
+    result.bareBestMs = *std::min_element(bare.cbegin(), bare.cend());
+    result.datasetBestMs = *std::min_element(dataset.cbegin(), dataset.cend());
+    return result;
+}
+
+// Checks that the folder holds what the generator was asked for; false (and why) otherwise.
+bool checkFolder(const da::Connection& connection, int orders, int lines, int parts) {
+    bool ok = true;
+    const auto expect = [&](const char* what, const QString& sql, qint64 wanted) {
+        const qint64 have = connection.scalar(sql).toLongLong();
+        std::printf("  %-34s %8lld%s\n", what, have,
+                    wanted < 0 || have == wanted ? ""
+                                                 : qPrintable(QStringLiteral("  expected %1").arg(wanted)));
+        ok = ok && (wanted < 0 || have == wanted);
+    };
+    expect("orders (REPARATION)", "select count(*) from REPARATION", orders);
+    expect("order lines (REPARATION_PIECES)", "select count(*) from REPARATION_PIECES", lines);
+    expect("catalogue parts (BIB_PIECES)", "select count(*) from BIB_PIECES", parts);
+    expect("vehicles", "select count(*) from VEHICULE", -1);
+    expect("lines without their order",
+           "select count(*) from REPARATION_PIECES p where not exists "
+           "(select 1 from REPARATION r where r.ID_REPARATION = p.ID_REPARATION)",
+           0);
+    expect("maintenance types", "select count(distinct INT_EXT) from REPARATION", 3);
+    const double years = connection
+                             .scalar(QStringLiteral("select datediff(day from min(DATE_BON_COMMANDE) to "
+                                                    "max(DATE_BON_COMMANDE)) from REPARATION"))
+                             .toDouble() /
+                         365.25;
+    std::printf("  %-34s %8.1f\n", "years of order dates", years);
+    ok = ok && years >= 9.5;
+    return ok;
+}
+
+// The statistics screen's grid: its columns, one count and three sums in the footer, a filter row.
+QList<kit::GridColumn> statisticsColumns() {
+    return {{"ID_REPARATION", "n°", 60},
+            {"DATE_ACHEVEMENT", "Date Maintenance", 90},
+            {"LIB_PIECES", "Pieces", 220},
+            {"OBSERVATION_PIECES", "Observation", 120},
+            {"UNITE_PIECES", "Unite", 45},
+            {"INT_EXT", "Opération", 100},
+            {"QTE_PIECES", "Qte", 60, true, false, "0.00"},
+            {"PRIX_U_PIECES", "Prix. U", 80, true, false, "0.00"},
+            {"MONTANT_TTC_PIECES", "Montant", 90, true, false, "0.00"},
+            {"DATE_BON_COMMANDE", "Date Commande", 90, false},
+            {"NOM_ENTRETIEN", "Entretien externe", 140},
+            {"NOM_ENTRETIEN_INTERNE", "Entretien interne", 140},
+            {"NUM_REPARATION", "n° Réparation", 80},
+            {"LEB_SUBDIVISION", "Annexes", 130},
+            {"NOM_VEHICULE", "Véhicule", 130},
+            {"IMATRTICULE_VEHICULE", "Matricule", 100},
+            {"NOM_CHAUFFEUR", "Chauffeur", 130},
+            {"TVA_PIECES", "TVA", 40, false},
+            {"MONTANT_REPARATION", "Montant", 90, false, false, "0.00"},
+            {"MONTANT_HT_PIECES", "Montant HT", 90, false, false, "0.00"},
+            {"NUM_BON_COMMANDE", "Commande n°", 90}};
+}
+
+const QList<kit::GridSummary> kStatisticsFooter = {{"ID_REPARATION", kit::GridSummary::Count, {}},
+                                                   {"QTE_PIECES", kit::GridSummary::Sum, "0.00"},
+                                                   {"MONTANT_HT_PIECES", kit::GridSummary::Sum, "0.00"},
+                                                   {"MONTANT_TTC_PIECES", kit::GridSummary::Sum, "0.00"}};
+
+// Until the window shows the result: posted work done, then a paint of the whole window.
+void paintNow(QWidget* window) {
+    QCoreApplication::processEvents();
+    window->repaint();
+}
+
+// Lets the event loop run as a user would between a load and the first key.
+void idle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// One key into the filter row, timed until the grid is filtered and painted.
+double pressKey(kit::Grid& grid, QWidget* window, const std::function<void()>& press) {
+    QElapsedTimer timer;
+    timer.start();
+    press();
+    paintNow(window);
+    const double elapsed = msSince(timer);
+    if (grid.model()->filterText() != grid.filterText())
+        std::printf("  warning: the grid is not filtered on \"%s\"\n", qPrintable(grid.filterText()));
+    return elapsed;
+}
+
+void typeText(kit::Grid& grid, QWidget* window, const QString& text, QVector<double>& times) {
+    for (const QChar c : text)
+        times << pressKey(grid, window, [&] { QTest::keyClicks(grid.filterEdit(), QString(c)); });
+}
+
+void backspace(kit::Grid& grid, QWidget* window, int count, QVector<double>& times) {
+    for (int i = 0; i < count; ++i)
+        times << pressKey(grid, window, [&] { QTest::keyClick(grid.filterEdit(), Qt::Key_Backspace); });
+}
+
+void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
+    std::printf("\nStatistics grid (TF_Fiches_Suivi, all time): filter row, footer of one count and "
+                "three sums, one-row refresh\n");
+    QWidget window;
+    window.resize(1280, 800);
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new kit::Grid(&window);
+    layout->addWidget(grid);
+    da::Dataset rows(&connection, QStringLiteral("Liste_operation"), kStatisticsSql);
+    rows.setKeyFields({QStringLiteral("ID_RP")});
+    grid->setColumns(statisticsColumns());
+    grid->setDataset(&rows);
+    grid->setFilterRowVisible(true);
+    grid->setFilterPrompt(QStringLiteral("Recherche ici..."));
+    grid->setSummaries(kStatisticsFooter);
+    window.show();
+    paintNow(&window);
+
+    QElapsedTimer timer;
+    timer.start();
+    rows.open();
+    paintNow(&window);
+    const double loadMs = msSince(timer);
+    std::printf("  load and first paint: %d rows in %.0f ms; footer: %s rows, Qte %s, HT %s, Montant %s\n",
+                rows.count(), loadMs, qPrintable(grid->summaryText("ID_REPARATION")),
+                qPrintable(grid->summaryText("QTE_PIECES")),
+                qPrintable(grid->summaryText("MONTANT_HT_PIECES")),
+                qPrintable(grid->summaryText("MONTANT_TTC_PIECES")));
+    if (rows.count() != expectedRows)
+        std::printf("  warning: %d rows listed, %d expected\n", rows.count(), expectedRows);
+
+    // The first keystroke after a load, the user having waited a second after the rows showed.
+    const QString word = QStringLiteral("plaquette");
+    QVector<double> first;
+    for (int i = 0; i < repetitions; ++i) {
+        grid->setFilterText(QString());
+        rows.open();
+        paintNow(&window);
+        idle(1000);
+        typeText(*grid, &window, word.left(1), first);
+    }
+    const int afterFirst = grid->visibleRowCount();
+
+    // The keystrokes that follow, narrowing then widening again.
+    QVector<double> later;
+    typeText(*grid, &window, word.mid(1), later);
+    const int narrowed = grid->visibleRowCount();
+    backspace(*grid, &window, 4, later);
+    typeText(*grid, &window, word.mid(5) + QStringLiteral(" de frein av"), later);
+    const int finalRows = grid->visibleRowCount();
+
+    std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
+                "first filter keystroke after a load", median(first), int(first.size()), maximum(first),
+                verdict(maximum(first) <= 30));
+    std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
+                "later keystrokes (narrowing and widening)", median(later), int(later.size()), maximum(later),
+                verdict(maximum(later) <= 30));
+    std::printf("    rows shown: \"p\" %d, \"%s\" %d, \"%s\" %d\n", afterFirst, qPrintable(word), narrowed,
+                qPrintable(grid->filterText()), finalRows);
+
+    // Footer: every count and sum again over the rows shown, then painted.
+    grid->setFilterText(QString());
+    paintNow(&window);
+    QVector<double> footer;
+    for (int i = 0; i < 5; ++i) {
+        timer.restart();
+        grid->setSummaries(kStatisticsFooter);
+        paintNow(&window);
+        footer << msSince(timer);
+    }
+    std::printf("  %-44s %8.1f ms  (median of %d over %d rows; one count and three sums)\n",
+                "footer recompute", median(footer), int(footer.size()), grid->visibleRowCount());
+
+    // One row saved elsewhere, then read again: the filter, the selection and the scroll stay.
+    grid->setFilterText(QStringLiteral("plaquette"));
+    paintNow(&window);
+    const int pick = grid->model()->sourceRow(grid->visibleRowCount() / 2);
+    rows.setCurrentRow(pick);
+    paintNow(&window);
+    const QVariant key = rows.field(QStringLiteral("ID_RP"));
+    const int scroll = grid->view()->verticalScrollBar()->value();
+    const QString filter = grid->filterText();
+    int saves = 0;
+    const auto measureRefresh = [&](const char* what) {
+        QVector<double> refresh;
+        QVector<double> read;
+        bool kept = true;
+        bool changed = true;
+        for (int i = 0; i < repetitions; ++i) {
+            const QString remark = QStringLiteral("Contrôle n° %1").arg(++saves);
+            da::StoredProc update(connection, QStringLiteral("REPARATION_PIECES_UPD"));
+            for (const QString& field : update.inputNames())
+                update.set(field, rows.field(field));
+            update.set(QStringLiteral("OBSERVATION_PIECES"), remark);
+            update.execute();
+            timer.restart();
+            rows.refreshRow(rows.currentRow());
+            read << msSince(timer);
+            paintNow(&window);
+            refresh << msSince(timer);
+            changed = changed && rows.text(QStringLiteral("OBSERVATION_PIECES")) == remark;
+            kept = kept && rows.currentRow() == pick && rows.field(QStringLiteral("ID_RP")) == key &&
+                   grid->filterText() == filter && grid->selectedSourceRow() == pick &&
+                   grid->view()->verticalScrollBar()->value() == scroll;
+        }
+        std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 20 ms  %s\n", what,
+                    median(refresh), int(refresh.size()), maximum(refresh), verdict(maximum(refresh) <= 20));
+        std::printf(
+            "    of which refreshRow() with the handlers of its change signal %.1f ms; row re-read: %s; "
+            "filter, selection and scroll position kept: %s\n",
+            median(read), changed ? "yes" : "NO", kept ? "yes" : "NO");
+    };
+    // Through the listing's own SQL filtered on the key, then through a statement that reads
+    // the line by its key.
+    QVector<double> bareRead;
+    for (int i = 0; i < repetitions; ++i) {
+        timer.restart();
+        bareFetch(connection, kStatisticsRowSql, {{QStringLiteral("ID_RP"), key}});
+        bareRead << msSince(timer);
+    }
+    std::printf("  %-44s %8.1f ms  (median of %d)\n", "bare fetch of that line by its key", median(bareRead),
+                int(bareRead.size()));
+    measureRefresh("one-row refresh after a save, listing SQL");
+    rows.setRowSql(kStatisticsRowSql);
+    measureRefresh("one-row refresh after a save, by-key SQL");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows through a pipe too
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && args.size() != 5) {
+        std::fprintf(stderr, "usage: bench_listings FOLDER.TRV [orders lines parts]\n");
+        return 2;
+    }
+    const int orders = args.size() == 5 ? args[2].toInt() : 50000;
+    const int lines = args.size() == 5 ? args[3].toInt() : 200000;
+    const int parts = args.size() == 5 ? args[4].toInt() : 100000;
+
+    try {
+        da::Connection connection;
+        connection.open(args[1]);
+        std::printf("Folder %s\n", qPrintable(args[1]));
+        if (!checkFolder(connection, orders, lines, parts)) {
+            std::printf("The folder does not hold what was asked of the generator.\n");
+            return 1;
+        }
+
+        const QDate lastYear = QDate::currentDate().addYears(-1);
+        const qint64 distinctParts =
+            connection.scalar(QStringLiteral("select count(distinct ID_PIECES) from REPARATION_PIECES"))
+                .toLongLong();
+        const QList<Listing> listings = {
+            {"order list, all orders", kOrderListSql, {}, orders},
+            {"order list, last twelve months",
+             orderPeriodSql(),
+             {{QStringLiteral("d"), lastYear}, {QStringLiteral("d1"), QDate::currentDate()}},
+             -1},
+            {"statistics listing, all time", kStatisticsSql, {}, lines},
+            {"consumption list", kConsumptionSql, {}, distinctParts},
+            {"part search \"plaq\"", kPartSearchSql, {{QStringLiteral("p"), QStringLiteral("plaq")}}, -1},
+            {"part search \"filtre a\"",
+             kPartSearchSql,
+             {{QStringLiteral("p"), QStringLiteral("filtre a")}},
+             -1},
+            {"part search, empty text (whole catalogue)",
+             kPartSearchSql,
+             {{QStringLiteral("p"), QStringLiteral("")}},
+             parts},
+        };
+
+        std::printf(
+            "\nListings: bare QIBASE fetch against Dataset open (medians of the runs; \"best\": ratio "
+            "of the fastest runs), heap held per row\n");
+        std::printf("  %-42s %4s %7s %4s %9s %10s %6s %12s %6s %10s %13s\n", "listing", "runs", "rows",
+                    "cols", "bare ms", "Dataset ms", "ratio", "target", "best", "bare B/row",
+                    "Dataset B/row");
+        for (const Listing& listing : listings) {
+            const ListingResult r = measureListing(connection, listing);
+            const double ratio = r.bareMs > 0 ? r.datasetMs / r.bareMs : 0;
+            std::printf("  %-42s %4d %7d %4d %9.1f %10.1f %6.3f %7s %4s %6.3f %10.0f %13.0f\n", listing.name,
+                        r.runs, r.rows, r.columns, r.bareMs, r.datasetMs, ratio, "<=1.05",
+                        verdict(ratio <= 1.05), r.bareBestMs > 0 ? r.datasetBestMs / r.bareBestMs : 0,
+                        r.bareBytesPerRow, r.datasetBytesPerRow);
+            if (listing.expectedRows >= 0 && r.rows != listing.expectedRows) {
+                std::printf("  %s: %d rows, %lld expected\n", listing.name, r.rows, listing.expectedRows);
+                return 1;
+            }
+            if (r.columns == 42)
+                std::printf("  %-42s Dataset holds %.0f B per 42-column row, aim <= 1024 B  %s\n", "",
+                            r.datasetBytesPerRow, verdict(r.datasetBytesPerRow <= 1024));
+        }
+
+        benchGrid(connection, lines, 3);
+    } catch (const da::DbError& error) {
+        std::fprintf(stderr, "bench_listings: %s\n%s\n", qPrintable(error.message()),
+                     qPrintable(error.statement().left(500)));
+        return 1;
+    }
+    return 0;
+}

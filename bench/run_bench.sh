@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the benches (Release, in their own build folder), makes the large working folder once
+# (50,000 orders, 200,000 lines, 100,000 parts; kept in the build folder and made again only when
+# the schema or the generator changes), then prints in one run: the listings against the bare
+# fetch, the statistics grid's keystroke, footer and one-row refresh times, the heap per row, and
+# the report engine's figures.
+# Usage: bench/run_bench.sh [build-dir]
+# Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-bench}
+orders=${BENCH_ORDERS:-50000}
+lines=${BENCH_LINES:-200000}
+parts=${BENCH_PARTS:-100000}
+
+"$here/scripts/install-deps.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" --target make_large_folder bench_listings bench_report
+
+# The embedded engine, with its lock files apart from a Firebird server's.
+export FIREBIRD_LOCK="$build/firebird-lock"
+export QT_QPA_PLATFORM=offscreen
+export LC_ALL=C.UTF-8
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$build/runtime}"
+mkdir -p "$FIREBIRD_LOCK" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+cache="$build/bench-cache"
+folder="$cache/GRAND_${orders}_${lines}_${parts}.TRV"
+stamp=$(cat "$here/db/schema.sql" "$here/bench/make_large_folder.cpp" | sha1sum | cut -d' ' -f1)
+if [ ! -f "$folder" ] || [ "$(cat "$folder.stamp" 2>/dev/null)" != "$stamp" ]; then
+  mkdir -p "$cache"
+  rm -f "$folder" "$folder.stamp"
+  echo "== Generating the large working folder"
+  "$build/bench/make_large_folder" "$folder" "$here/db/schema.sql" "$orders" "$lines" "$parts"
+  echo "$stamp" >"$folder.stamp"
+else
+  echo "== Large working folder already made: $folder"
+fi
+
+echo
+echo "== Listings and statistics grid"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_listings" "$folder" "$orders" "$lines" "$parts"
+
+echo
+echo "== Report engine: statistics sheet of 10,000 lines"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_report" 10000 "$here/etat"
