@@ -379,6 +379,11 @@ QLineEdit* Grid::columnFilterEdit(const QString& field) const {
 
 void Grid::setSummaries(const QList<GridSummary>& summaries) {
     summaries_ = summaries;
+    QStringList summed;
+    for (const GridSummary& summary : summaries)
+        if (summary.kind == GridSummary::Sum)
+            summed << summary.field;
+    model_->setSummedFields(summed);
     footer_->setVisible(!summaries.isEmpty());
     updateFooter();
 }
@@ -556,44 +561,12 @@ void Grid::updateFooter() {
     footer_->update();
 }
 
-namespace {
-
-// Most amounts are doubles: read them without the general conversion.
-double numberOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        return *static_cast<const double*>(value.constData());
-    case QMetaType::Int:
-        return *static_cast<const int*>(value.constData());
-    case QMetaType::LongLong:
-        return double(*static_cast<const qlonglong*>(value.constData()));
-    default:
-        return value.toDouble();
-    }
-}
-
-} // namespace
-
 void Grid::ensureFooter() const {
     if (!footerDirty_)
         return;
     footerDirty_ = false;
     summaryTexts_.clear();
-    da::Dataset* data = dataset();
-    // Every sum in one pass over the shown rows.
-    QVector<int> fields;
-    QVector<double> sums;
-    for (const GridSummary& summary : summaries_) {
-        if (summary.kind == GridSummary::Sum) {
-            fields << (data ? data->fieldIndex(summary.field) : -1);
-            sums << 0.0;
-        }
-    }
-    if (data && !fields.isEmpty()) {
-        for (int row : model_->sourceRows())
-            for (qsizetype i = 0; i < fields.size(); ++i)
-                sums[i] += numberOf(data->value(row, fields[i]));
-    }
+    const QVector<double> sums = model_->sums();
     QHash<int, QString> byColumn;
     qsizetype sumIndex = 0;
     for (const GridSummary& summary : summaries_) {

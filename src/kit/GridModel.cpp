@@ -16,6 +16,20 @@ bool refines(const QByteArray& narrower, const QByteArray& wider) {
     return narrower.contains(wider);
 }
 
+// Most amounts are doubles: read them without the general conversion.
+double numberOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(value.constData()));
+    default:
+        return value.toDouble();
+    }
+}
+
 } // namespace
 
 GridModel::GridModel(QObject* parent)
@@ -103,6 +117,31 @@ void GridModel::clearFilters() {
     applyFilter(false);
 }
 
+void GridModel::setSummedFields(const QStringList& fields) {
+    summedNames_ = fields;
+    mapFields();
+    numbers_ = QVector<QVector<double>>(fields.size());
+    numbersReady_ = QVector<bool>(fields.size(), false);
+    scheduleBuild();
+}
+
+double GridModel::numberAt(int sourceRow, int field) const {
+    return numberOf(source_->value(sourceRow, field));
+}
+
+QVector<double> GridModel::sums() const {
+    QVector<double> totals(summedFields_.size(), 0.0);
+    if (!source_ || summedFields_.isEmpty())
+        return totals;
+    const bool ready = std::all_of(numbersReady_.cbegin(), numbersReady_.cend(), [](bool r) { return r; });
+    const qsizetype sumCount = totals.size();
+    for (int row : rows_) {
+        for (qsizetype i = 0; i < sumCount; ++i)
+            totals[i] += ready ? numbers_[i][row] : numberAt(row, summedFields_[i]);
+    }
+    return totals;
+}
+
 bool GridModel::searchTextReady() const {
     for (int c = 0; c < columns_.size(); ++c)
         if (columns_[c].visible && fieldOfColumn_[c] >= 0 && texts_[c].state != ColumnText::Ready)
@@ -134,6 +173,9 @@ void GridModel::mapFields() {
     fieldOfColumn_.clear();
     for (const GridColumn& column : columns_)
         fieldOfColumn_ << (source_ ? source_->fieldIndex(column.field) : -1);
+    summedFields_.clear();
+    for (const QString& field : std::as_const(summedNames_))
+        summedFields_ << (source_ ? source_->fieldIndex(field) : -1);
 }
 
 void GridModel::resetFromSource() {
@@ -279,6 +321,9 @@ void GridModel::sourceRemoved(int first, int last) {
     }
     if (requeued)
         changedWhileBuilding_.clear();
+    for (qsizetype i = 0; i < numbers_.size(); ++i)
+        if (numbersReady_[i])
+            numbers_[i].remove(first, count);
     const bool removing = pendingRemovalFirst_ <= pendingRemovalLast_;
     const int at = pendingRemovalFirst_;
     if (removing)
@@ -310,6 +355,13 @@ void GridModel::sourceInserted(int first, int last) {
     }
     if (requeued)
         changedWhileBuilding_.clear();
+    for (qsizetype i = 0; i < numbers_.size(); ++i) {
+        if (!numbersReady_[i])
+            continue;
+        numbers_[i].insert(first, count, 0.0);
+        for (int row = first; row <= last; ++row)
+            numbers_[i][row] = numberAt(row, summedFields_[i]);
+    }
     // The rows behind the new ones move down first, so the shown rows stay the same rows.
     const int at = int(std::lower_bound(rows_.cbegin(), rows_.cend(), first) - rows_.cbegin());
     for (int i = at; i < rows_.size(); ++i)
@@ -332,6 +384,12 @@ void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
                                   const QList<int>& roles) {
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
+    for (qsizetype i = 0; i < numbers_.size(); ++i) {
+        const int field = summedFields_[i];
+        if (numbersReady_[i] && field >= topLeft.column() && field <= bottomRight.column())
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                numbers_[i][row] = numberAt(row, field);
+    }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         int firstColumn = -1;
         int lastColumn = -1;
@@ -375,6 +433,8 @@ void GridModel::dropSearchText() {
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     texts_ = QVector<ColumnText>(columns_.size());
     changedWhileBuilding_.clear();
+    numbers_ = QVector<QVector<double>>(summedNames_.size());
+    numbersReady_ = QVector<bool>(summedNames_.size(), false);
     readyAnnounced_ = false;
 }
 
@@ -392,7 +452,7 @@ void GridModel::ensureText(int column) {
 }
 
 void GridModel::scheduleBuild() {
-    bool queued = false;
+    bool queued = numbersReady_.contains(false);
     for (int c = 0; c < columns_.size(); ++c) {
         if (!columns_[c].visible || fieldOfColumn_[c] < 0)
             continue;
@@ -411,8 +471,26 @@ void GridModel::scheduleBuild() {
     }
 }
 
+// The footer's numbers are read here: reading is all their cost, so a worker would gain nothing.
+bool GridModel::buildNumbers() {
+    const qsizetype i = numbersReady_.indexOf(false);
+    if (i < 0)
+        return false;
+    const int count = source_ ? source_->count() : 0;
+    QVector<double>& numbers = numbers_[i];
+    numbers.resize(count);
+    for (int row = 0; row < count; ++row)
+        numbers[row] = numberAt(row, summedFields_[i]);
+    numbersReady_[i] = true;
+    return true;
+}
+
 void GridModel::startNextBuild() {
     buildScheduled_ = false;
+    if (buildNumbers()) {
+        scheduleBuild();
+        return;
+    }
     int column = -1;
     for (int c = 0; c < columns_.size() && column < 0; ++c) {
         if (texts_[c].state != ColumnText::Queued)

@@ -53,6 +53,11 @@ public:
     void clearFilters();
     bool isFiltered() const { return !appliedTerms_.isEmpty(); }
 
+    // Sums of these fields over the shown rows, worked out in one pass; the values are kept
+    // as plain numbers once read, so the footer costs no look into the dataset per keystroke.
+    void setSummedFields(const QStringList& fields);
+    QVector<double> sums() const; // in the order of setSummedFields
+
     // Whether the folded text of every visible column is built; a filter typed before that
     // builds what it needs itself.
     bool searchTextReady() const;
@@ -107,6 +112,8 @@ private:
     void startNextBuild();
     void install(int column, quint64 ticket, const std::shared_ptr<FoldedColumn>& text);
     void announceIfReady();
+    bool buildNumbers();
+    double numberAt(int sourceRow, int field) const;
 
     QPointer<da::Dataset> source_;
     QList<GridColumn> columns_;
@@ -117,6 +124,10 @@ private:
     QVector<Term> appliedTerms_; // the filter rows_ was computed with
     QVector<ColumnText> texts_;  // per grid column
     QSet<int> changedWhileBuilding_;
+    QStringList summedNames_;
+    QVector<int> summedFields_;        // source field of each sum
+    QVector<QVector<double>> numbers_; // per sum, per source row; empty until read
+    QVector<bool> numbersReady_;
     int pendingRemovalFirst_ = -1;
     int pendingRemovalLast_ = -1;
     bool buildScheduled_ = false;

@@ -109,12 +109,19 @@ void FoldedColumn::append(QStringView text) {
 }
 
 void FoldedColumn::replace(int row, QStringView text) {
-    QByteArray cell = foldedUtf8(text);
-    cell += separator;
+    const QByteArray cell = foldedUtf8(text);
     const quint32 start = starts_[row];
-    const quint32 oldSize = starts_[row + 1] - start;
-    text_.replace(start, oldSize, cell);
-    const quint32 delta = quint32(cell.size()) - oldSize; // wraps for a shorter cell, as intended
+    const quint32 room = starts_[row + 1] - start - 1;
+    if (quint32(cell.size()) <= room) {
+        // It fits where the old text was: the rest becomes separators, which never match,
+        // and nothing behind it moves.
+        char* at = text_.data() + start;
+        std::memcpy(at, cell.constData(), std::size_t(cell.size()));
+        std::memset(at + cell.size(), separator, room - quint32(cell.size()));
+        return;
+    }
+    text_.replace(start, room, cell);
+    const quint32 delta = quint32(cell.size()) - room;
     for (qsizetype r = row + 1; r < starts_.size(); ++r)
         starts_[r] += delta;
 }
@@ -142,12 +149,16 @@ void FoldedColumn::insert(int row, const QList<QByteArray>& folded) {
 }
 
 void FoldedColumn::remove(int row, int count) {
+    if (row + count == size()) {
+        text_.truncate(starts_[row]);
+        starts_.resize(row + 1);
+        return;
+    }
+    // The removed texts become separators that the cell before the next one takes over as
+    // padding: no byte moves, only the row starts behind them.
     const quint32 start = starts_[row];
-    const quint32 removed = starts_[row + count] - start;
-    text_.remove(start, removed);
-    starts_.remove(row, count);
-    for (qsizetype r = row; r < starts_.size(); ++r)
-        starts_[r] -= removed;
+    std::memset(text_.data() + start, separator, starts_[row + count] - start);
+    starts_.remove(row + 1, count);
 }
 
 bool FoldedColumn::contains(int row, QByteArrayView needle) const {
@@ -175,17 +186,35 @@ int FoldedColumn::rowAt(quint32 offset, int from) const {
 
 void FoldedColumn::scan(QByteArrayView needle, std::vector<char>& hits) const {
     const char* base = text_.constData();
-    const std::size_t length = std::size_t(text_.size());
-    std::size_t position = 0;
+    const int rows = size();
     int row = 0;
-    while (position < length) {
-        const void* found = memmem(base + position, length - position, needle.data(), needle.size());
-        if (!found)
+    while (row < rows) {
+        // Rows already found (by an earlier column) need no look.
+        while (row < rows && hits[std::size_t(row)])
+            ++row;
+        if (row == rows)
             break;
-        // The needle holds no separator, so a hit lies inside one cell.
-        row = rowAt(quint32(static_cast<const char*>(found) - base), row);
-        hits[std::size_t(row)] = 1;
-        position = starts_[row + 1];
+        // Short stretches of found rows are searched through all the same: one long search
+        // costs less than many short ones, and finding a row twice does no harm.
+        int end = row;
+        int foundRun = 0;
+        while (end < rows && foundRun < 16) {
+            foundRun = hits[std::size_t(end)] ? foundRun + 1 : 0;
+            ++end;
+        }
+        end -= foundRun;
+        std::size_t position = starts_[row];
+        const std::size_t stop = starts_[end];
+        while (position < stop) {
+            const void* found = memmem(base + position, stop - position, needle.data(), needle.size());
+            if (!found)
+                break;
+            // The needle holds no separator, so a hit lies inside one cell.
+            row = rowAt(quint32(static_cast<const char*>(found) - base), row);
+            hits[std::size_t(row)] = 1;
+            position = starts_[row + 1];
+        }
+        row = end;
     }
 }
 
