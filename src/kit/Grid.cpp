@@ -218,18 +218,13 @@ Grid::Grid(QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, &Grid::afterRowsChanged);
     // A change of single rows keeps the dataset's current row where it is: the view may move
     // its own current index meanwhile, and must not drag the dataset along.
-    const auto beforeRowChange = [this] { syncing_ = true; };
-    const auto afterRowChange = [this] {
+    connect(model_, &GridModel::sourceRowsChanging, this, [this] { syncing_ = true; });
+    connect(model_, &GridModel::sourceRowsChanged, this, [this] {
         syncing_ = false;
         updateFooter();
         if (dataset())
             followDataset(dataset()->currentRow(), false);
-    };
-    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, beforeRowChange);
-    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, beforeRowChange);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, afterRowChange);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, afterRowChange);
-    connect(model_, &QAbstractItemModel::dataChanged, this, &Grid::updateFooter);
+    });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followView(current); });
     connect(view_, &QAbstractItemView::clicked, this,

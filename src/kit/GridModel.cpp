@@ -297,6 +297,7 @@ bool GridModel::rowMatches(int sourceRow) const {
 // ---- Following the source
 
 void GridModel::sourceAboutToRemove(int first, int last) {
+    emit sourceRowsChanging();
     const auto from = std::lower_bound(rows_.cbegin(), rows_.cend(), first);
     const auto to = std::lower_bound(from, rows_.cend(), last + 1);
     pendingRemovalFirst_ = int(from - rows_.cbegin());
@@ -335,9 +336,11 @@ void GridModel::sourceRemoved(int first, int last) {
         endRemoveRows();
     if (requeued)
         scheduleBuild();
+    emit sourceRowsChanged();
 }
 
 void GridModel::sourceInserted(int first, int last) {
+    emit sourceRowsChanging();
     const int count = last - first + 1;
     bool requeued = false;
     for (int c = 0; c < texts_.size(); ++c) {
@@ -378,12 +381,14 @@ void GridModel::sourceInserted(int first, int last) {
     }
     if (requeued)
         scheduleBuild();
+    emit sourceRowsChanged();
 }
 
 void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
+    emit sourceRowsChanging();
     for (qsizetype i = 0; i < numbers_.size(); ++i) {
         const int field = summedFields_[i];
         if (numbersReady_[i] && field >= topLeft.column() && field <= bottomRight.column())
@@ -423,6 +428,7 @@ void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
             endInsertRows();
         }
     }
+    emit sourceRowsChanged();
 }
 
 // ---- Building the search text

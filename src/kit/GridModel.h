@@ -76,6 +76,10 @@ public:
 signals:
     // Every visible column's search text is built (again after each load).
     void searchTextBuilt();
+    // Around the handling of single rows changed in the dataset (not around a reset), so a
+    // view can tell its own moves from those the change forces on it.
+    void sourceRowsChanging();
+    void sourceRowsChanged();
 
 private:
     // One condition of the filter: the needle, folded, in one column or (-1) any visible one.
