@@ -141,10 +141,10 @@ QStringList renderReportSnapshots(const QString& dir, da::Connection& connection
 }
 
 void registerReportSnapshots(SnapshotRegistry& registry) {
-    registry.add(QStringLiteral("PreviewWindow"), [] {
+    registry.add(QStringLiteral("PreviewWindow"), [](TDataModule1& data) {
         auto* holder = new ReportHolder;
         holder->report.load(QDir(SiteFolder().etatDir()).filePath(QStringLiteral("Liste_pieces.fr3")));
-        bindSampleReportData(holder->report, appConnection(), holder, QStringLiteral("Liste_pieces.fr3"));
+        bindSampleReportData(holder->report, data.connection(), holder, QStringLiteral("Liste_pieces.fr3"));
         holder->report.prepare();
         auto* window = new report::PreviewWindow(&holder->report);
         holder->setParent(window);

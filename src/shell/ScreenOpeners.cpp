@@ -28,12 +28,12 @@ bool ScreenOpeners::has(const QString& entry) {
     return table().contains(entry);
 }
 
-bool ScreenOpeners::open(const QString& entry, QWidget* parent) {
+bool ScreenOpeners::open(const QString& entry, QWidget* parent, TDataModule1& data) {
     const auto it = table().constFind(entry);
     if (it == table().constEnd() || !*it)
         return false;
     const Opener opener = *it; // the opener may change the table while it runs
-    opener(parent);
+    opener(parent, data);
     return true;
 }
 
