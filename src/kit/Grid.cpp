@@ -1,5 +1,6 @@
 #include "kit/Grid.h"
 
+#include "kit/FocusLook.h"
 #include "kit/NumberFormat.h"
 
 #include <QEvent>
@@ -12,27 +13,44 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kit {
 
-// The column headers, with the filter row drawn under them when it is shown.
+// The column headers, with the filter row drawn under them when it is shown: one box over
+// the whole width, or one cell under each visible column.
 class FilterHeader : public QHeaderView {
 public:
     explicit FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent), edit_(new QLineEdit(this)) {
         edit_->setObjectName(QStringLiteral("filterRow"));
-        edit_->setPlaceholderText(tr("Recherche ici ..."));
         edit_->setAccessibleName(tr("Filtre de la liste"));
         edit_->setClearButtonEnabled(true);
+        applyFocusLook(edit_, FocusLook::Entry);
         edit_->hide();
+        setPrompt(tr("Recherche ici ..."));
     }
 
     QLineEdit* edit() const { return edit_; }
+    const QVector<QLineEdit*>& cells() const { return cells_; }
+    void setCells(const QVector<QLineEdit*>& cells) {
+        qDeleteAll(cells_);
+        cells_ = cells;
+        placeEditors();
+    }
     bool filterVisible() const { return filterVisible_; }
     void setFilterVisible(bool visible) {
         filterVisible_ = visible;
-        edit_->setVisible(visible);
         updateGeometry();
-        placeEdit();
+        placeEditors();
+    }
+    void setPerColumn(bool perColumn) {
+        perColumn_ = perColumn;
+        placeEditors();
+    }
+    void setPrompt(const QString& prompt) {
+        prompt_ = prompt;
+        edit_->setPlaceholderText(prompt);
+        placeEditors();
     }
 
     QSize sizeHint() const override {
@@ -42,6 +60,32 @@ public:
         return size;
     }
 
+    void placeEditors() {
+        const int top = height() - filterHeight();
+        edit_->setVisible(filterVisible_ && !perColumn_);
+        if (edit_->isVisibleTo(this)) {
+            edit_->setGeometry(0, top, width(), filterHeight());
+            edit_->raise();
+        }
+        QLineEdit* first = nullptr;
+        int firstVisual = count();
+        for (int c = 0; c < cells_.size(); ++c) {
+            QLineEdit* cell = cells_[c];
+            const bool shown = filterVisible_ && perColumn_ && c < count() && !isSectionHidden(c);
+            cell->setVisible(shown);
+            if (!shown)
+                continue;
+            cell->setGeometry(sectionViewportPosition(c), top, sectionSize(c), filterHeight());
+            cell->raise();
+            if (visualIndex(c) < firstVisual) {
+                firstVisual = visualIndex(c);
+                first = cell;
+            }
+        }
+        for (QLineEdit* cell : std::as_const(cells_))
+            cell->setPlaceholderText(cell == first ? prompt_ : QString());
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         QHeaderView::paintSection(painter, filterVisible_ ? rect.adjusted(0, 0, 0, -filterHeight()) : rect,
@@ -49,18 +93,17 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override {
         QHeaderView::resizeEvent(event);
-        placeEdit();
+        placeEditors();
     }
 
 private:
     int filterHeight() const { return edit_->sizeHint().height(); }
-    void placeEdit() {
-        edit_->setGeometry(0, height() - filterHeight(), width(), filterHeight());
-        edit_->raise();
-    }
 
     QLineEdit* edit_;
+    QVector<QLineEdit*> cells_;
+    QString prompt_;
     bool filterVisible_ = false;
+    bool perColumn_ = false;
 };
 
 namespace {
@@ -100,18 +143,17 @@ protected:
 // The footer under the rows: each summary drawn under its column.
 class GridFooter : public QWidget {
 public:
-    GridFooter(QTableView* view, QWidget* parent) : QWidget(parent), view_(view) {
+    GridFooter(QTableView* view, std::function<void()> beforePaint, QWidget* parent)
+        : QWidget(parent), view_(view), beforePaint_(std::move(beforePaint)) {
         setObjectName(QStringLiteral("footer"));
         setFixedHeight(fontMetrics().height() + 8);
         setAutoFillBackground(true);
     }
-    void setTexts(const QHash<int, QString>& texts) {
-        texts_ = texts;
-        update();
-    }
+    void setTexts(const QHash<int, QString>& texts) { texts_ = texts; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        beforePaint_();
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Button));
         const int left = view_->frameWidth() + view_->verticalHeader()->width();
@@ -134,6 +176,7 @@ protected:
 
 private:
     QTableView* view_;
+    std::function<void()> beforePaint_; // the sums are worked out when they are to be seen
     QHash<int, QString> texts_;
 };
 
@@ -156,7 +199,8 @@ Grid::Grid(QWidget* parent)
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     header_->setStretchLastSection(false);
 
-    footer_ = new GridFooter(view_, this);
+    footer_ = new GridFooter(
+        view_, [this] { ensureFooter(); }, this);
     footer_->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -172,6 +216,15 @@ Grid::Grid(QWidget* parent)
     connect(header_->edit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { model_->setFilterText(text); });
     connect(model_, &QAbstractItemModel::modelReset, this, &Grid::afterRowsChanged);
+    // A change of single rows keeps the dataset's current row where it is: the view may move
+    // its own current index meanwhile, and must not drag the dataset along.
+    connect(model_, &GridModel::sourceRowsChanging, this, [this] { syncing_ = true; });
+    connect(model_, &GridModel::sourceRowsChanged, this, [this] {
+        syncing_ = false;
+        updateFooter();
+        if (dataset())
+            followDataset(dataset()->currentRow(), false);
+    });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followView(current); });
     connect(view_, &QAbstractItemView::clicked, this,
@@ -187,6 +240,12 @@ Grid::Grid(QWidget* parent)
     connect(header_, &QHeaderView::sectionResized, footer_, repaintFooter);
     connect(header_, &QHeaderView::geometriesChanged, footer_, repaintFooter);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, repaintFooter);
+    const auto placeEditors = [this] { header_->placeEditors(); };
+    connect(header_, &QHeaderView::sectionResized, this, placeEditors);
+    connect(header_, &QHeaderView::sectionMoved, this, placeEditors);
+    connect(header_, &QHeaderView::sectionCountChanged, this, placeEditors);
+    connect(header_, &QHeaderView::geometriesChanged, this, placeEditors);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, placeEditors);
 }
 
 void Grid::setDataset(da::Dataset* dataset) {
@@ -194,23 +253,50 @@ void Grid::setDataset(da::Dataset* dataset) {
         model_->source()->disconnect(this);
     model_->setSource(dataset);
     if (dataset)
-        connect(dataset, &da::Dataset::currentRowChanged, this, &Grid::followDataset);
+        connect(dataset, &da::Dataset::currentRowChanged, this, [this](int row) { followDataset(row); });
     applyColumnLayout();
     afterRowsChanged();
 }
 
 void Grid::setColumns(const QList<GridColumn>& columns) {
     model_->setColumns(columns);
+    rebuildFilterCells();
     applyColumnLayout();
+}
+
+void Grid::rebuildFilterCells() {
+    QVector<QLineEdit*> cells;
+    const QList<GridColumn>& all = model_->columns();
+    for (int c = 0; c < all.size(); ++c) {
+        auto* cell = new QLineEdit(header_);
+        cell->setObjectName(QStringLiteral("filter_") + all[c].field);
+        cell->setAccessibleName(tr("Filtre %1").arg(all[c].caption));
+        cell->setReadOnly(locked_);
+        applyFocusLook(cell, FocusLook::Entry);
+        cell->installEventFilter(this);
+        connect(cell, &QLineEdit::textChanged, this,
+                [this, c](const QString& text) { model_->setColumnFilterText(c, text); });
+        cells << cell;
+    }
+    header_->setCells(cells);
+}
+
+bool Grid::isFilterEdit(QObject* object) const {
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    return edit && (edit == header_->edit() || header_->cells().contains(edit));
 }
 
 void Grid::setColumnVisible(const QString& field, bool visible) {
     const int column = model_->columnOf(field);
     if (column < 0)
         return;
+    // A cell that goes away takes its filter with it.
+    if (!visible && column < header_->cells().size())
+        header_->cells()[column]->clear();
     model_->setColumnVisible(column, visible);
     view_->setColumnHidden(column, !visible);
     fitColumns();
+    header_->placeEditors();
     updateFooter();
 }
 
@@ -232,9 +318,22 @@ void Grid::setAutoWidth(bool on) {
 
 void Grid::setFilterRowVisible(bool visible) {
     header_->setFilterVisible(visible);
-    if (!visible)
+    if (!visible) {
         header_->edit()->clear();
+        for (QLineEdit* cell : header_->cells())
+            cell->clear();
+    }
     QMetaObject::invokeMethod(view_, "updateGeometries");
+}
+
+void Grid::setFilterMode(FilterMode mode) {
+    if (mode == filterMode_)
+        return;
+    filterMode_ = mode;
+    header_->edit()->clear();
+    for (QLineEdit* cell : header_->cells())
+        cell->clear();
+    header_->setPerColumn(mode == FilterMode::PerColumn);
 }
 
 bool Grid::isFilterRowVisible() const {
@@ -242,7 +341,7 @@ bool Grid::isFilterRowVisible() const {
 }
 
 void Grid::setFilterPrompt(const QString& prompt) {
-    header_->edit()->setPlaceholderText(prompt);
+    header_->setPrompt(prompt);
 }
 
 void Grid::setFilterText(const QString& text) {
@@ -257,8 +356,29 @@ QLineEdit* Grid::filterEdit() const {
     return header_->edit();
 }
 
+void Grid::setColumnFilterText(const QString& field, const QString& text) {
+    const int column = model_->columnOf(field);
+    if (column >= 0 && !view_->isColumnHidden(column))
+        header_->cells()[column]->setText(text);
+}
+
+QString Grid::columnFilterText(const QString& field) const {
+    QLineEdit* cell = columnFilterEdit(field);
+    return cell ? cell->text() : QString();
+}
+
+QLineEdit* Grid::columnFilterEdit(const QString& field) const {
+    const int column = model_->columnOf(field);
+    return column >= 0 && column < header_->cells().size() ? header_->cells()[column] : nullptr;
+}
+
 void Grid::setSummaries(const QList<GridSummary>& summaries) {
     summaries_ = summaries;
+    QStringList summed;
+    for (const GridSummary& summary : summaries)
+        if (summary.kind == GridSummary::Sum)
+            summed << summary.field;
+    model_->setSummedFields(summed);
     footer_->setVisible(!summaries.isEmpty());
     updateFooter();
 }
@@ -268,12 +388,15 @@ bool Grid::hasFooter() const {
 }
 
 QString Grid::summaryText(const QString& field) const {
+    ensureFooter();
     return summaryTexts_.value(field.toUpper());
 }
 
 void Grid::setLocked(bool locked) {
     locked_ = locked;
     header_->edit()->setReadOnly(locked);
+    for (QLineEdit* cell : header_->cells())
+        cell->setReadOnly(locked);
 }
 
 int Grid::visibleRowCount() const {
@@ -302,12 +425,20 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-        if (locked_ && watched != header_->edit())
+        if (locked_ && !isFilterEdit(watched))
             return true;
         break;
     case QEvent::KeyPress:
         if (locked_)
             return true;
+        if (isFilterEdit(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            // An empty box lets Escape through to the window.
+            if (!edit->text().isEmpty()) {
+                edit->clear();
+                return true;
+            }
+        }
         if (watched == view_) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedSourceRow() >= 0) {
@@ -326,7 +457,7 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Grid::followDataset(int sourceRow) {
+void Grid::followDataset(int sourceRow, bool scroll) {
     const int row = model_->rowOf(sourceRow);
     syncing_ = true;
     if (row >= 0) {
@@ -336,7 +467,8 @@ void Grid::followDataset(int sourceRow) {
         const QModelIndex index = model_->index(row, column);
         view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                             QItemSelectionModel::Rows);
-        view_->scrollTo(index);
+        if (scroll)
+            view_->scrollTo(index);
     } else {
         view_->selectionModel()->clear();
     }
@@ -420,20 +552,22 @@ void Grid::fitColumns() {
 }
 
 void Grid::updateFooter() {
+    footerDirty_ = true;
+    footer_->update();
+}
+
+void Grid::ensureFooter() const {
+    if (!footerDirty_)
+        return;
+    footerDirty_ = false;
     summaryTexts_.clear();
+    const QVector<double> sums = model_->sums();
     QHash<int, QString> byColumn;
-    da::Dataset* data = dataset();
+    qsizetype sumIndex = 0;
     for (const GridSummary& summary : summaries_) {
-        QString text;
-        if (summary.kind == GridSummary::Count) {
-            text = QLocale().toString(model_->rowCount());
-        } else {
-            double sum = 0;
-            const int field = data ? data->fieldIndex(summary.field) : -1;
-            for (int r = 0; r < model_->rowCount(); ++r)
-                sum += data->value(model_->sourceRow(r), field).toDouble();
-            text = formatNumber(sum, summary.format);
-        }
+        const QString text = summary.kind == GridSummary::Count
+                                 ? QLocale().toString(model_->rowCount())
+                                 : formatNumber(sums[sumIndex++], summary.format);
         summaryTexts_.insert(summary.field.toUpper(), text);
         const int column = model_->columnOf(summary.field);
         if (column >= 0)

@@ -27,6 +27,10 @@ struct GridSummary {
 class Grid : public QWidget {
     Q_OBJECT
 public:
+    // One box searching every visible column, or one box under each visible column filtering
+    // that column, the boxes combining with AND.
+    enum class FilterMode { AllColumns, PerColumn };
+
     explicit Grid(QWidget* parent = nullptr);
 
     void setDataset(da::Dataset* dataset);
@@ -42,9 +46,18 @@ public:
 
     void setFilterRowVisible(bool visible);
     bool isFilterRowVisible() const;
+    // Switching clears what the other mode had filtered.
+    void setFilterMode(FilterMode mode);
+    FilterMode filterMode() const { return filterMode_; }
+    // The hint in the empty filter box; in PerColumn mode, in the first visible cell.
     void setFilterPrompt(const QString& prompt);
+    // The all-columns box.
     void setFilterText(const QString& text);
     QString filterText() const;
+    // A column's cell of the filter row (PerColumn mode); a hidden column has no cell shown.
+    void setColumnFilterText(const QString& field, const QString& text);
+    QString columnFilterText(const QString& field) const;
+    QLineEdit* columnFilterEdit(const QString& field) const;
 
     void setSummaries(const QList<GridSummary>& summaries);
     bool hasFooter() const;
@@ -74,20 +87,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void followDataset(int sourceRow);
+    void followDataset(int sourceRow, bool scroll = true);
+    void rebuildFilterCells();
+    bool isFilterEdit(QObject* object) const;
     void followView(const QModelIndex& current);
     void afterRowsChanged();
     void showHeaderMenu(const QPoint& pos);
     void applyColumnLayout();
     void fitColumns();
     void updateFooter();
+    void ensureFooter() const;
 
     GridModel* model_;
     QTableView* view_;
     FilterHeader* header_;
     GridFooter* footer_;
     QList<GridSummary> summaries_;
-    QHash<QString, QString> summaryTexts_;
+    mutable QHash<QString, QString> summaryTexts_;
+    FilterMode filterMode_ = FilterMode::AllColumns;
+    mutable bool footerDirty_ = true;
     bool locked_ = false;
     bool autoWidth_ = false;
     bool syncing_ = false;

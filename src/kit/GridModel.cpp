@@ -1,33 +1,77 @@
 #include "kit/GridModel.h"
 
 #include "kit/NumberFormat.h"
-#include "kit/SearchText.h"
+
+#include <QThread>
+#include <numeric>
 
 namespace kit {
 
-GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+namespace {
+
+// Past this share of the rows a filter scans whole column buffers rather than single cells.
+constexpr int scanDivisor = 16;
+
+bool refines(const QByteArray& narrower, const QByteArray& wider) {
+    return narrower.contains(wider);
+}
+
+// Most amounts are doubles: read them without the general conversion.
+double numberOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(value.constData()));
+    default:
+        return value.toDouble();
+    }
+}
+
+} // namespace
+
+GridModel::GridModel(QObject* parent)
+    : QAbstractTableModel(parent), cancelled_(std::make_shared<std::atomic<bool>>(false)) {
+    pool_.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+}
+
+GridModel::~GridModel() {
+    cancelled_->store(true);
+    pool_.waitForDone();
+}
 
 void GridModel::setSource(da::Dataset* dataset) {
     if (source_)
         source_->disconnect(this);
     source_ = dataset;
     if (dataset) {
-        connect(dataset, &QAbstractItemModel::modelReset, this, &GridModel::sourceChanged);
-        connect(dataset, &QAbstractItemModel::rowsInserted, this, &GridModel::sourceChanged);
-        connect(dataset, &QAbstractItemModel::rowsRemoved, this, &GridModel::sourceChanged);
-        connect(dataset, &QAbstractItemModel::layoutChanged, this, &GridModel::sourceChanged);
-        connect(dataset, &QAbstractItemModel::dataChanged, this, &GridModel::sourceChanged);
+        connect(dataset, &QAbstractItemModel::modelReset, this, &GridModel::resetFromSource);
+        connect(dataset, &QAbstractItemModel::layoutChanged, this, &GridModel::resetFromSource);
+        connect(dataset, &QAbstractItemModel::columnsInserted, this, &GridModel::resetFromSource);
+        connect(dataset, &QAbstractItemModel::columnsRemoved, this, &GridModel::resetFromSource);
+        connect(dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) { sourceAboutToRemove(first, last); });
+        connect(dataset, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) { sourceRemoved(first, last); });
+        connect(dataset, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { sourceInserted(first, last); });
+        connect(dataset, &QAbstractItemModel::dataChanged, this, &GridModel::sourceDataChanged);
     }
-    sourceChanged();
+    resetFromSource();
 }
 
 void GridModel::setColumns(const QList<GridColumn>& columns) {
     beginResetModel();
     columns_ = columns;
+    columnFilters_.clear();
     mapFields();
-    searchText_.clear();
+    dropSearchText();
+    rows_.clear();
+    applyFilterRows(false);
     endResetModel();
-    rebuild();
+    scheduleBuild();
 }
 
 int GridModel::columnOf(const QString& field) const {
@@ -41,17 +85,68 @@ void GridModel::setColumnVisible(int column, bool visible) {
     if (column < 0 || column >= columns_.size() || columns_[column].visible == visible)
         return;
     columns_[column].visible = visible;
+    readyAnnounced_ = readyAnnounced_ && searchTextReady();
     // What can be searched changed with what can be seen.
-    searchText_.clear();
-    if (!filterText_.isEmpty())
-        rebuild();
+    if (!filterText_.trimmed().isEmpty() || columnFilters_.contains(column))
+        applyFilter(false);
+    scheduleBuild();
 }
 
 void GridModel::setFilterText(const QString& text) {
     if (text == filterText_)
         return;
     filterText_ = text;
-    rebuild();
+    applyFilter(true);
+}
+
+void GridModel::setColumnFilterText(int column, const QString& text) {
+    if (column < 0 || column >= columns_.size() || text == columnFilters_.value(column))
+        return;
+    if (text.isEmpty())
+        columnFilters_.remove(column);
+    else
+        columnFilters_.insert(column, text);
+    applyFilter(true);
+}
+
+void GridModel::clearFilters() {
+    if (filterText_.isEmpty() && columnFilters_.isEmpty())
+        return;
+    filterText_.clear();
+    columnFilters_.clear();
+    applyFilter(false);
+}
+
+void GridModel::setSummedFields(const QStringList& fields) {
+    summedNames_ = fields;
+    mapFields();
+    numbers_ = QVector<QVector<double>>(fields.size());
+    numbersReady_ = QVector<bool>(fields.size(), false);
+    scheduleBuild();
+}
+
+double GridModel::numberAt(int sourceRow, int field) const {
+    return numberOf(source_->value(sourceRow, field));
+}
+
+QVector<double> GridModel::sums() const {
+    QVector<double> totals(summedFields_.size(), 0.0);
+    if (!source_ || summedFields_.isEmpty())
+        return totals;
+    const bool ready = std::all_of(numbersReady_.cbegin(), numbersReady_.cend(), [](bool r) { return r; });
+    const qsizetype sumCount = totals.size();
+    for (int row : rows_) {
+        for (qsizetype i = 0; i < sumCount; ++i)
+            totals[i] += ready ? numbers_[i][row] : numberAt(row, summedFields_[i]);
+    }
+    return totals;
+}
+
+bool GridModel::searchTextReady() const {
+    for (int c = 0; c < columns_.size(); ++c)
+        if (columns_[c].visible && fieldOfColumn_[c] >= 0 && texts_[c].state != ColumnText::Ready)
+            return false;
+    return true;
 }
 
 int GridModel::sourceRow(int row) const {
@@ -63,9 +158,7 @@ int GridModel::sourceRow(int row) const {
 int GridModel::rowOf(int sourceRow) const {
     if (sourceRow < 0)
         return -1;
-    if (!filtered_)
-        return sourceRow < rows_.size() ? sourceRow : -1;
-    // Matching rows keep the source order, so the list is sorted.
+    // Shown rows keep the source order, so the list is sorted.
     const auto it = std::lower_bound(rows_.cbegin(), rows_.cend(), sourceRow);
     return it != rows_.cend() && *it == sourceRow ? int(it - rows_.cbegin()) : -1;
 }
@@ -80,43 +173,399 @@ void GridModel::mapFields() {
     fieldOfColumn_.clear();
     for (const GridColumn& column : columns_)
         fieldOfColumn_ << (source_ ? source_->fieldIndex(column.field) : -1);
+    summedFields_.clear();
+    for (const QString& field : std::as_const(summedNames_))
+        summedFields_ << (source_ ? source_->fieldIndex(field) : -1);
 }
 
-void GridModel::sourceChanged() {
-    mapFields();
-    searchText_.clear();
-    rebuild();
-}
-
-bool GridModel::matches(int sourceRow, const QString& folded) const {
-    if (searchText_.size() != source_->count()) {
-        searchText_.resize(source_->count());
-        searchText_.fill(QString());
-    }
-    QString& text = searchText_[sourceRow];
-    if (text.isNull()) {
-        QStringList parts;
-        for (int c = 0; c < columns_.size(); ++c)
-            if (columns_[c].visible)
-                parts << displayText(sourceRow, c);
-        // A separator that nobody types keeps a match from spanning two cells.
-        text = foldForSearch(parts.join(QChar(0x1f)));
-    }
-    return text.contains(folded);
-}
-
-void GridModel::rebuild() {
+void GridModel::resetFromSource() {
     beginResetModel();
+    mapFields();
+    dropSearchText();
     rows_.clear();
-    const int count = source_ ? source_->count() : 0;
-    const QString folded = foldForSearch(filterText_.trimmed());
-    filtered_ = !folded.isEmpty();
-    rows_.reserve(count);
-    for (int r = 0; r < count; ++r)
-        if (!filtered_ || matches(r, folded))
-            rows_ << r;
+    applyFilterRows(false);
     endResetModel();
+    scheduleBuild();
 }
+
+// ---- Filtering
+
+QVector<GridModel::Term> GridModel::currentTerms() const {
+    QVector<Term> terms;
+    const QString all = filterText_.trimmed();
+    if (!all.isEmpty())
+        terms.append({-1, foldedUtf8(all)});
+    for (auto it = columnFilters_.cbegin(); it != columnFilters_.cend(); ++it) {
+        const QString text = it.value().trimmed();
+        if (text.isEmpty() || !columns_[it.key()].visible || fieldOfColumn_[it.key()] < 0)
+            continue;
+        terms.append({it.key(), foldedUtf8(text)});
+    }
+    // Folding may leave nothing (a lone accent): such a term keeps every row.
+    terms.removeIf([](const Term& term) { return term.needle.isEmpty(); });
+    std::sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) { return a.column < b.column; });
+    return terms;
+}
+
+void GridModel::applyFilter(bool narrow) {
+    const QVector<Term> terms = currentTerms();
+    if (narrow && terms == appliedTerms_)
+        return;
+    beginResetModel();
+    applyFilterRows(narrow);
+    endResetModel();
+    announceIfReady();
+}
+
+void GridModel::applyFilterRows(bool narrow) {
+    const QVector<Term> terms = currentTerms();
+    const int count = source_ ? source_->count() : 0;
+    if (terms.isEmpty()) {
+        rows_.resize(count);
+        std::iota(rows_.begin(), rows_.end(), 0);
+        appliedTerms_.clear();
+        return;
+    }
+    // A text that only grows keeps a subset of what it kept: look only at those rows.
+    bool haveCandidates = false;
+    QVector<Term> todo = terms;
+    if (narrow && !appliedTerms_.isEmpty() &&
+        std::all_of(appliedTerms_.cbegin(), appliedTerms_.cend(), [&terms](const Term& old) {
+            return std::any_of(terms.cbegin(), terms.cend(), [&old](const Term& term) {
+                return term.column == old.column && refines(term.needle, old.needle);
+            });
+        })) {
+        haveCandidates = true;
+        todo.removeIf([this](const Term& term) { return appliedTerms_.contains(term); });
+    }
+    if (!haveCandidates)
+        rows_.clear();
+    for (const Term& term : std::as_const(todo)) {
+        if (term.column >= 0) {
+            ensureText(term.column);
+        } else {
+            for (int c = 0; c < columns_.size(); ++c)
+                if (columns_[c].visible)
+                    ensureText(c);
+        }
+    }
+    for (const Term& term : std::as_const(todo)) {
+        if (haveCandidates && rows_.size() < count / scanDivisor) {
+            rows_.removeIf([this, &term](int row) { return !termMatches(term, row); });
+            continue;
+        }
+        std::vector<char> hits(std::size_t(count), 0);
+        scanTerm(term, hits);
+        if (haveCandidates) {
+            rows_.removeIf([&hits](int row) { return !hits[std::size_t(row)]; });
+        } else {
+            for (int row = 0; row < count; ++row)
+                if (hits[std::size_t(row)])
+                    rows_.append(row);
+            haveCandidates = true;
+        }
+    }
+    appliedTerms_ = terms;
+}
+
+bool GridModel::termMatches(const Term& term, int sourceRow) const {
+    if (term.column >= 0)
+        return texts_[term.column].text.contains(sourceRow, term.needle);
+    for (int c = 0; c < columns_.size(); ++c)
+        if (columns_[c].visible && fieldOfColumn_[c] >= 0 && texts_[c].text.contains(sourceRow, term.needle))
+            return true;
+    return false;
+}
+
+void GridModel::scanTerm(const Term& term, std::vector<char>& hits) const {
+    if (term.column >= 0) {
+        texts_[term.column].text.scan(term.needle, hits);
+        return;
+    }
+    for (int c = 0; c < columns_.size(); ++c)
+        if (columns_[c].visible && fieldOfColumn_[c] >= 0)
+            texts_[c].text.scan(term.needle, hits);
+}
+
+bool GridModel::rowMatches(int sourceRow) const {
+    for (const Term& term : appliedTerms_)
+        if (!termMatches(term, sourceRow))
+            return false;
+    return true;
+}
+
+// ---- Following the source
+
+void GridModel::sourceAboutToRemove(int first, int last) {
+    emit sourceRowsChanging();
+    const auto from = std::lower_bound(rows_.cbegin(), rows_.cend(), first);
+    const auto to = std::lower_bound(from, rows_.cend(), last + 1);
+    pendingRemovalFirst_ = int(from - rows_.cbegin());
+    pendingRemovalLast_ = int(to - rows_.cbegin()) - 1;
+    if (pendingRemovalFirst_ <= pendingRemovalLast_)
+        beginRemoveRows({}, pendingRemovalFirst_, pendingRemovalLast_);
+}
+
+void GridModel::sourceRemoved(int first, int last) {
+    const int count = last - first + 1;
+    bool requeued = false;
+    for (int c = 0; c < texts_.size(); ++c) {
+        ColumnText& text = texts_[c];
+        if (text.state == ColumnText::Ready) {
+            text.text.remove(first, count);
+        } else if (text.state == ColumnText::Building) {
+            // The rows it was built from moved: build it again.
+            text.state = ColumnText::Queued;
+            text.ticket = 0;
+            requeued = true;
+        }
+    }
+    if (requeued)
+        changedWhileBuilding_.clear();
+    for (qsizetype i = 0; i < numbers_.size(); ++i)
+        if (numbersReady_[i])
+            numbers_[i].remove(first, count);
+    const bool removing = pendingRemovalFirst_ <= pendingRemovalLast_;
+    const int at = pendingRemovalFirst_;
+    if (removing)
+        rows_.remove(at, pendingRemovalLast_ - pendingRemovalFirst_ + 1);
+    for (int i = at; i < rows_.size(); ++i)
+        rows_[i] -= count;
+    pendingRemovalFirst_ = pendingRemovalLast_ = -1;
+    if (removing)
+        endRemoveRows();
+    if (requeued)
+        scheduleBuild();
+    emit sourceRowsChanged();
+}
+
+void GridModel::sourceInserted(int first, int last) {
+    emit sourceRowsChanging();
+    const int count = last - first + 1;
+    bool requeued = false;
+    for (int c = 0; c < texts_.size(); ++c) {
+        ColumnText& text = texts_[c];
+        if (text.state == ColumnText::Ready) {
+            QList<QByteArray> cells;
+            for (int row = first; row <= last; ++row)
+                cells << foldedUtf8(displayText(row, c));
+            text.text.insert(first, cells);
+        } else if (text.state == ColumnText::Building) {
+            text.state = ColumnText::Queued;
+            text.ticket = 0;
+            requeued = true;
+        }
+    }
+    if (requeued)
+        changedWhileBuilding_.clear();
+    for (qsizetype i = 0; i < numbers_.size(); ++i) {
+        if (!numbersReady_[i])
+            continue;
+        numbers_[i].insert(first, count, 0.0);
+        for (int row = first; row <= last; ++row)
+            numbers_[i][row] = numberAt(row, summedFields_[i]);
+    }
+    // The rows behind the new ones move down first, so the shown rows stay the same rows.
+    const int at = int(std::lower_bound(rows_.cbegin(), rows_.cend(), first) - rows_.cbegin());
+    for (int i = at; i < rows_.size(); ++i)
+        rows_[i] += count;
+    QVector<int> shown;
+    for (int row = first; row <= last; ++row)
+        if (rowMatches(row))
+            shown << row;
+    if (!shown.isEmpty()) {
+        beginInsertRows({}, at, at + int(shown.size()) - 1);
+        rows_.insert(at, shown.size(), 0);
+        std::copy(shown.cbegin(), shown.cend(), rows_.begin() + at);
+        endInsertRows();
+    }
+    if (requeued)
+        scheduleBuild();
+    emit sourceRowsChanged();
+}
+
+void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    emit sourceRowsChanging();
+    for (qsizetype i = 0; i < numbers_.size(); ++i) {
+        const int field = summedFields_[i];
+        if (numbersReady_[i] && field >= topLeft.column() && field <= bottomRight.column())
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                numbers_[i][row] = numberAt(row, field);
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        int firstColumn = -1;
+        int lastColumn = -1;
+        for (int c = 0; c < columns_.size(); ++c) {
+            const int field = fieldOfColumn_[c];
+            if (field < topLeft.column() || field > bottomRight.column())
+                continue;
+            if (firstColumn < 0)
+                firstColumn = c;
+            lastColumn = c;
+            ColumnText& text = texts_[c];
+            if (text.state == ColumnText::Ready)
+                text.text.replace(row, displayText(row, c));
+            else if (text.state == ColumnText::Building)
+                changedWhileBuilding_.insert(row);
+        }
+        if (firstColumn < 0)
+            continue;
+        const int at = int(std::lower_bound(rows_.cbegin(), rows_.cend(), row) - rows_.cbegin());
+        const bool shown = at < rows_.size() && rows_[at] == row;
+        const bool matching = rowMatches(row);
+        if (shown && matching) {
+            emit dataChanged(index(at, firstColumn), index(at, lastColumn), roles);
+        } else if (shown) {
+            beginRemoveRows({}, at, at);
+            rows_.remove(at);
+            endRemoveRows();
+        } else if (matching) {
+            beginInsertRows({}, at, at);
+            rows_.insert(at, row);
+            endInsertRows();
+        }
+    }
+    emit sourceRowsChanged();
+}
+
+// ---- Building the search text
+
+void GridModel::dropSearchText() {
+    // Builds still running for the old rows stop at their next check.
+    cancelled_->store(true);
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    texts_ = QVector<ColumnText>(columns_.size());
+    changedWhileBuilding_.clear();
+    numbers_ = QVector<QVector<double>>(summedNames_.size());
+    numbersReady_ = QVector<bool>(summedNames_.size(), false);
+    readyAnnounced_ = false;
+}
+
+void GridModel::ensureText(int column) {
+    ColumnText& text = texts_[column];
+    if (text.state == ColumnText::Ready)
+        return;
+    // Typed before the worker was done: build it here, the worker's result is then dropped.
+    const int count = source_ ? source_->count() : 0;
+    text.text = FoldedColumn();
+    for (int row = 0; row < count; ++row)
+        text.text.append(displayText(row, column));
+    text.state = ColumnText::Ready;
+    text.ticket = 0;
+}
+
+void GridModel::scheduleBuild() {
+    bool queued = numbersReady_.contains(false);
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (!columns_[c].visible || fieldOfColumn_[c] < 0)
+            continue;
+        ColumnText& text = texts_[c];
+        if (text.state == ColumnText::Missing)
+            text.state = ColumnText::Queued;
+        queued = queued || text.state == ColumnText::Queued;
+    }
+    if (!queued) {
+        announceIfReady();
+        return;
+    }
+    if (!buildScheduled_) {
+        buildScheduled_ = true;
+        QMetaObject::invokeMethod(this, &GridModel::startNextBuild, Qt::QueuedConnection);
+    }
+}
+
+// The footer's numbers are read here: reading is all their cost, so a worker would gain nothing.
+bool GridModel::buildNumbers() {
+    const qsizetype i = numbersReady_.indexOf(false);
+    if (i < 0)
+        return false;
+    const int count = source_ ? source_->count() : 0;
+    QVector<double>& numbers = numbers_[i];
+    numbers.resize(count);
+    for (int row = 0; row < count; ++row)
+        numbers[row] = numberAt(row, summedFields_[i]);
+    numbersReady_[i] = true;
+    return true;
+}
+
+void GridModel::startNextBuild() {
+    buildScheduled_ = false;
+    if (buildNumbers()) {
+        scheduleBuild();
+        return;
+    }
+    int column = -1;
+    for (int c = 0; c < columns_.size() && column < 0; ++c) {
+        if (texts_[c].state != ColumnText::Queued)
+            continue;
+        if (columns_[c].visible && fieldOfColumn_[c] >= 0)
+            column = c;
+        else
+            texts_[c].state = ColumnText::Missing;
+    }
+    if (column < 0 || !source_ || running_ >= pool_.maxThreadCount())
+        return;
+    // The worker gets its own copy of the column's values: copying is quick, formatting
+    // and folding are not, and the dataset may change while it works.
+    const int count = source_->count();
+    const int field = fieldOfColumn_[column];
+    auto values = std::make_shared<QVector<QVariant>>();
+    values->reserve(count);
+    for (int row = 0; row < count; ++row)
+        values->append(source_->value(row, field));
+    ColumnText& text = texts_[column];
+    text.state = ColumnText::Building;
+    text.ticket = nextTicket_++;
+    const quint64 ticket = text.ticket;
+    const QString format = columns_[column].format;
+    const QLocale locale;
+    ++running_;
+    pool_.start([this, column, ticket, values, format, locale, cancelled = cancelled_] {
+        auto folded = std::make_shared<FoldedColumn>();
+        for (qsizetype row = 0; row < values->size() && folded; ++row) {
+            if ((row & 4095) == 0 && cancelled->load())
+                folded.reset();
+            else
+                folded->append(formatValue(values->at(row), format, locale));
+        }
+        // Always answered, so the model knows the thread is free again.
+        QMetaObject::invokeMethod(
+            this, [this, column, ticket, folded] { install(column, ticket, folded); }, Qt::QueuedConnection);
+    });
+    // One column per turn of the event loop keeps the window responsive while copying.
+    scheduleBuild();
+}
+
+void GridModel::install(int column, quint64 ticket, const std::shared_ptr<FoldedColumn>& folded) {
+    --running_;
+    if (!folded || column >= texts_.size() || texts_[column].state != ColumnText::Building ||
+        texts_[column].ticket != ticket || !source_ || folded->size() != source_->count()) {
+        scheduleBuild();
+        return;
+    }
+    ColumnText& text = texts_[column];
+    text.text = std::move(*folded);
+    for (int row : std::as_const(changedWhileBuilding_))
+        text.text.replace(row, displayText(row, column));
+    text.state = ColumnText::Ready;
+    text.ticket = 0;
+    if (std::none_of(texts_.cbegin(), texts_.cend(),
+                     [](const ColumnText& t) { return t.state == ColumnText::Building; }))
+        changedWhileBuilding_.clear();
+    scheduleBuild();
+}
+
+void GridModel::announceIfReady() {
+    if (readyAnnounced_ || !searchTextReady())
+        return;
+    readyAnnounced_ = true;
+    emit searchTextBuilt();
+}
+
+// ---- Item model
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "dataaccess/Dataset.h"
+#include "kit/SearchText.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QSet>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 
 namespace kit {
 
@@ -18,13 +23,16 @@ struct GridColumn {
 };
 
 // The rows of a dataset as a grid shows them: only the configured columns, in their order,
-// numbers formatted, and only the rows that match the filter text. It holds no copy of the
-// data, only the list of matching source rows and, once a filter has been typed, the
-// searchable text of each row, so a list of a hundred thousand rows filters at typing speed.
+// numbers formatted, and only the rows that match the filters. It holds no copy of the
+// data, only the list of matching source rows and the folded text of each visible column,
+// built on worker threads right after a load so that the first keystroke finds it ready.
+// A change of the dataset touches only the rows it names and is passed on as the same
+// kind of change; only a reset of the dataset rebuilds everything.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
 
     void setSource(da::Dataset* dataset);
     da::Dataset* source() const { return source_; }
@@ -34,12 +42,29 @@ public:
     int columnOf(const QString& field) const;
     void setColumnVisible(int column, bool visible);
 
+    // Filters apply at once: when these return, the rows are those that match.
     // Keeps the rows in which some visible column contains the text, ignoring case and accents.
     void setFilterText(const QString& text);
     QString filterText() const { return filterText_; }
+    // Keeps the rows whose cell in that column contains the text; all column filters must
+    // match. A hidden column's filter is ignored while it stays hidden.
+    void setColumnFilterText(int column, const QString& text);
+    QString columnFilterText(int column) const { return columnFilters_.value(column); }
+    void clearFilters();
+    bool isFiltered() const { return !appliedTerms_.isEmpty(); }
+
+    // Sums of these fields over the shown rows, worked out in one pass; the values are kept
+    // as plain numbers once read, so the footer costs no look into the dataset per keystroke.
+    void setSummedFields(const QStringList& fields);
+    QVector<double> sums() const; // in the order of setSummedFields
+
+    // Whether the folded text of every visible column is built; a filter typed before that
+    // builds what it needs itself.
+    bool searchTextReady() const;
 
     int sourceRow(int row) const;
     int rowOf(int sourceRow) const; // -1 when filtered out
+    const QVector<int>& sourceRows() const { return rows_; }
     QString displayText(int sourceRow, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -48,19 +73,73 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // Every visible column's search text is built (again after each load).
+    void searchTextBuilt();
+    // Around the handling of single rows changed in the dataset (not around a reset), so a
+    // view can tell its own moves from those the change forces on it.
+    void sourceRowsChanging();
+    void sourceRowsChanged();
+
 private:
-    void rebuild();
-    void sourceChanged();
+    // One condition of the filter: the needle, folded, in one column or (-1) any visible one.
+    struct Term {
+        int column = -1;
+        QByteArray needle;
+        bool operator==(const Term&) const = default;
+    };
+    struct ColumnText {
+        enum State { Missing, Queued, Building, Ready };
+        State state = Missing;
+        quint64 ticket = 0; // the build whose result is awaited
+        FoldedColumn text;
+    };
+
+    void resetFromSource();
+    void sourceAboutToRemove(int first, int last);
+    void sourceRemoved(int first, int last);
+    void sourceInserted(int first, int last);
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles);
     void mapFields();
-    bool matches(int sourceRow, const QString& folded) const;
+
+    QVector<Term> currentTerms() const;
+    void applyFilter(bool narrow);
+    void applyFilterRows(bool narrow);
+    bool rowMatches(int sourceRow) const;
+    bool termMatches(const Term& term, int sourceRow) const;
+    void scanTerm(const Term& term, std::vector<char>& hits) const;
+
+    void dropSearchText();
+    void ensureText(int column);
+    void scheduleBuild();
+    void startNextBuild();
+    void install(int column, quint64 ticket, const std::shared_ptr<FoldedColumn>& text);
+    void announceIfReady();
+    bool buildNumbers();
+    double numberAt(int sourceRow, int field) const;
 
     QPointer<da::Dataset> source_;
     QList<GridColumn> columns_;
     QVector<int> fieldOfColumn_;
-    QVector<int> rows_;
-    bool filtered_ = false;
+    QVector<int> rows_; // matching source rows, in source order
     QString filterText_;
-    mutable QVector<QString> searchText_; // per source row; empty until a filter is typed
+    QHash<int, QString> columnFilters_;
+    QVector<Term> appliedTerms_; // the filter rows_ was computed with
+    QVector<ColumnText> texts_;  // per grid column
+    QSet<int> changedWhileBuilding_;
+    QStringList summedNames_;
+    QVector<int> summedFields_;        // source field of each sum
+    QVector<QVector<double>> numbers_; // per sum, per source row; empty until read
+    QVector<bool> numbersReady_;
+    int pendingRemovalFirst_ = -1;
+    int pendingRemovalLast_ = -1;
+    bool buildScheduled_ = false;
+    int running_ = 0; // builds handed to the pool and not answered yet
+    bool readyAnnounced_ = false;
+    quint64 nextTicket_ = 1;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    QThreadPool pool_;
 };
 
 } // namespace kit

@@ -1,24 +1,52 @@
-// The list grid over a dataset: filter row, footer, display formats, selection kept in step
-// with the dataset, lock.
+// The list grid over a dataset: filter row (one box or one cell per column), footer, display
+// formats, selection kept in step with the dataset, lock, and single-row changes of the
+// dataset passed on without rebuilding the list.
 #include "KeyInput.h"
 #include "kit/Grid.h"
 #include "kit/SearchText.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+#include <functional>
 
 using kit::Grid;
 using kit::GridColumn;
 using kit::GridSummary;
+
+using Cells = QList<QPair<QString, QString>>; // field, text typed in its filter cell
+using Change = std::function<void(da::Dataset&)>;
+Q_DECLARE_METATYPE(Change)
 
 class TestGrid : public QObject {
     Q_OBJECT
 
     std::unique_ptr<da::Dataset> data;
     std::unique_ptr<Grid> grid;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    QList<int> shownIds() const {
+        QList<int> shown;
+        for (int r = 0; r < grid->visibleRowCount(); ++r)
+            shown << grid->model()->index(r, 0).data(Qt::EditRole).toInt();
+        return shown;
+    }
+    void usePerColumnFilter() {
+        grid->setFilterMode(Grid::FilterMode::PerColumn);
+        grid->setFilterPrompt("Recherche ici ...");
+    }
+    void waitForSearchText() {
+        if (!grid->model()->searchTextReady()) {
+            QSignalSpy built(grid->model(), &kit::GridModel::searchTextBuilt);
+            QVERIFY(built.wait(10000));
+        }
+        QVERIFY(grid->model()->searchTextReady());
+    }
 
     void clickRow(int sourceRow) {
         const QRect rect = grid->rowRect(sourceRow);
@@ -47,8 +75,11 @@ private slots:
         grid->resize(700, 300);
         grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        tester = std::make_unique<QAbstractItemModelTester>(
+            grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     void cleanup() {
+        tester.reset();
         grid.reset();
         data.reset();
     }
@@ -185,6 +216,301 @@ private slots:
         QCOMPARE(big.currentRow(), 0);
         grid->setFilterText("");
         QCOMPARE(grid->visibleRowCount(), 100000);
+        grid->setDataset(nullptr);
+    }
+
+    void perColumnCellsFilterTheirOwnColumn_data() {
+        QTest::addColumn<Cells>("typed");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("one cell") << Cells{{"NAME", "camion"}} << QList<int>{2};
+        QTest::newRow("accents and case ignored") << Cells{{"FAMILY", "electricite"}} << QList<int>{1, 4};
+        QTest::newRow("accented typing") << Cells{{"NAME", "ŒILLÉT"}} << QList<int>{5};
+        QTest::newRow("cells combine with AND")
+            << Cells{{"NAME", "groupe"}, {"FAMILY", "électricité"}} << QList<int>{4};
+        QTest::newRow("AND with no common row")
+            << Cells{{"NAME", "camion"}, {"FAMILY", "elec"}} << QList<int>{};
+        QTest::newRow("other columns not searched") << Cells{{"NAME", "freinage"}} << QList<int>{};
+        QTest::newRow("number as shown") << Cells{{"PRICE", "10,25"}} << QList<int>{2};
+        QTest::newRow("number cell of another column") << Cells{{"ID", "10,25"}} << QList<int>{};
+        QTest::newRow("blank cell keeps all") << Cells{{"NAME", "  "}} << QList<int>{1, 2, 3, 4, 5};
+    }
+    void perColumnCellsFilterTheirOwnColumn() {
+        QFETCH(Cells, typed);
+        QFETCH(QList<int>, ids);
+        usePerColumnFilter();
+        QVERIFY(!grid->filterEdit()->isVisible());
+        for (const auto& [field, text] : typed) {
+            QLineEdit* cell = grid->columnFilterEdit(field);
+            QVERIFY(cell && cell->isVisible());
+            typeText(cell, text);
+            QCOMPARE(grid->columnFilterText(field), text);
+        }
+        QCOMPARE(shownIds(), ids);
+    }
+
+    void perColumnCellsSitUnderTheirColumns() {
+        usePerColumnFilter();
+        QTest::qWait(0);
+        QLineEdit* name = grid->columnFilterEdit("NAME");
+        QCOMPARE(name->objectName(), QString("filter_NAME"));
+        QCOMPARE(name->accessibleName(), QString("Filtre Désignation"));
+        QCOMPARE(name->width(), grid->columnWidth("NAME"));
+        const QPoint nameAt = name->mapTo(grid.get(), QPoint());
+        const int sectionAt = grid->view()->horizontalHeader()->mapTo(grid.get(), QPoint()).x() +
+                              grid->view()->horizontalHeader()->sectionViewportPosition(1);
+        QCOMPARE(nameAt.x(), sectionAt);
+        // The prompt goes to the first visible cell only.
+        QCOMPARE(grid->columnFilterEdit("ID")->placeholderText(), QString("Recherche ici ..."));
+        QCOMPARE(name->placeholderText(), QString());
+        grid->setColumnVisible("ID", false);
+        QCOMPARE(name->placeholderText(), QString("Recherche ici ..."));
+        // A hidden column has no cell; shown again, it has.
+        QVERIFY(!grid->columnFilterEdit("NOTE")->isVisible());
+        grid->setColumnVisible("NOTE", true);
+        QVERIFY(grid->columnFilterEdit("NOTE")->isVisible());
+        // Resizing a column carries its cell along.
+        grid->view()->horizontalHeader()->resizeSection(1, 260);
+        QCOMPARE(name->width(), 260);
+        QCOMPARE(grid->columnFilterEdit("FAMILY")->mapTo(grid.get(), QPoint()).x(), nameAt.x() - 40 + 260);
+    }
+
+    void hidingAColumnDropsItsFilter() {
+        usePerColumnFilter();
+        grid->setColumnFilterText("FAMILY", "freinage");
+        QCOMPARE(shownIds(), QList<int>{2});
+        grid->setColumnVisible("FAMILY", false);
+        QCOMPARE(grid->columnFilterText("FAMILY"), QString());
+        QCOMPARE(grid->visibleRowCount(), 5);
+        // A hidden column takes no filter text.
+        grid->setColumnFilterText("FAMILY", "freinage");
+        QCOMPARE(grid->visibleRowCount(), 5);
+    }
+
+    void escapeClearsTheFilterBox_data() {
+        QTest::addColumn<bool>("perColumn");
+        QTest::newRow("all columns") << false;
+        QTest::newRow("one cell") << true;
+    }
+    void escapeClearsTheFilterBox() {
+        QFETCH(bool, perColumn);
+        if (perColumn) {
+            usePerColumnFilter();
+            grid->columnFilterEdit("FAMILY")->setText("hydraulique");
+        }
+        QLineEdit* box = perColumn ? grid->columnFilterEdit("NAME") : grid->filterEdit();
+        box->setFocus();
+        typeText(box, "camion");
+        QCOMPARE(grid->visibleRowCount(), perColumn ? 0 : 1);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(grid->visibleRowCount(), perColumn ? 1 : 5); // the other cell still filters
+    }
+
+    void filterBoxesTakeTheFocusLook() {
+        usePerColumnFilter();
+        for (QLineEdit* box : {grid->filterEdit(), grid->columnFilterEdit("NAME")})
+            QVERIFY(box->styleSheet().contains("#FFFFC8"));
+    }
+
+    void switchingModeClearsTheOtherFilter() {
+        grid->setFilterText("camion");
+        usePerColumnFilter();
+        QCOMPARE(grid->filterText(), QString());
+        grid->setColumnFilterText("NAME", "pelle");
+        QCOMPARE(shownIds(), QList<int>{3});
+        grid->setFilterMode(Grid::FilterMode::AllColumns);
+        QCOMPARE(grid->columnFilterText("NAME"), QString());
+        QCOMPARE(grid->visibleRowCount(), 5);
+        QVERIFY(grid->filterEdit()->isVisible());
+    }
+
+    void footerFollowsTheColumnFilters() {
+        grid->setSummaries({{"ID", GridSummary::Count, {}}, {"PRICE", GridSummary::Sum, "0.00"}});
+        usePerColumnFilter();
+        grid->setColumnFilterText("FAMILY", "electricite");
+        QCOMPARE(grid->summaryText("ID"), QString("2"));
+        QCOMPARE(grid->summaryText("PRICE"), QString("1235,00"));
+        grid->setColumnFilterText("NAME", "groupe");
+        QCOMPARE(grid->summaryText("ID"), QString("1"));
+        QCOMPARE(grid->summaryText("PRICE"), QString("0,50"));
+    }
+
+    // A change of single rows reaches the grid as that change: no reset, the rows still
+    // filtered, the footer right.
+    void singleRowChangesFollowTheFilter_data() {
+        QTest::addColumn<bool>("built"); // the search text was built before the change
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("sum");
+        const QList<QPair<QString, bool>> states{{"built", true}, {"building", false}};
+        for (const auto& [state, built] : states) {
+            const auto row = [&state](const char* name) { return (state + ": " + name).toUtf8(); };
+            QTest::newRow(row("shown row changed, still matching"))
+                << built << Change([](da::Dataset& d) { d.setValue(0, "PRICE", 2000.0); }) << QList<int>{1, 4}
+                << "dataChanged"
+                << "2000,50";
+            QTest::newRow(row("shown row stops matching"))
+                << built << Change([](da::Dataset& d) { d.setValue(3, "FAMILY", "Divers"); }) << QList<int>{1}
+                << "rowsRemoved"
+                << "1234,50";
+            QTest::newRow(row("other row starts matching"))
+                << built << Change([](da::Dataset& d) { d.setValue(1, "FAMILY", "Électricité auto"); })
+                << QList<int>{1, 2, 4} << "rowsInserted"
+                << "1245,25";
+            QTest::newRow(row("change outside the grid's columns"))
+                << built << Change([](da::Dataset& d) { d.setValue(2, "NOTE", "électricité"); })
+                << QList<int>{1, 4} << ""
+                << "1235,00";
+            QTest::newRow(row("matching row appended")) << built << Change([](da::Dataset& d) {
+                d.appendRow({6, "Phare", "electricite", 3.0});
+            }) << QList<int>{1, 4, 6} << "rowsInserted"
+                                                        << "1238,00";
+            QTest::newRow(row("other row appended")) << built << Change([](da::Dataset& d) {
+                d.appendRow({6, "Phare", "Éclairage", 3.0});
+            }) << QList<int>{1, 4} << ""
+                                                     << "1235,00";
+            QTest::newRow(row("shown row removed"))
+                << built << Change([](da::Dataset& d) { d.removeRowAt(0); }) << QList<int>{4} << "rowsRemoved"
+                << "0,50";
+            QTest::newRow(row("row before a shown one removed"))
+                << built << Change([](da::Dataset& d) { d.removeRowAt(1); }) << QList<int>{1, 4} << ""
+                << "1235,00";
+        }
+    }
+    void singleRowChangesFollowTheFilter() {
+        QFETCH(bool, built);
+        QFETCH(Change, change);
+        QFETCH(QList<int>, ids);
+        QFETCH(QString, signal);
+        QFETCH(QString, sum);
+        grid->setSummaries({{"ID", GridSummary::Count, {}}, {"PRICE", GridSummary::Sum, "0.00"}});
+        usePerColumnFilter();
+        if (built)
+            waitForSearchText();
+        grid->setColumnFilterText("FAMILY", "electricite");
+        QSignalSpy reset(grid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(grid->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+        change(*data);
+        QCOMPARE(shownIds(), ids);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(changed.size(), signal == "dataChanged" ? 1 : 0);
+        QCOMPARE(removed.size(), signal == "rowsRemoved" ? 1 : 0);
+        QCOMPARE(inserted.size(), signal == "rowsInserted" ? 1 : 0);
+        QCOMPARE(grid->summaryText("ID"), QString::number(ids.size()));
+        QCOMPARE(grid->summaryText("PRICE"), sum);
+        QCOMPARE(grid->columnFilterText("FAMILY"), QString("electricite"));
+        // What was changed is also what later typing finds.
+        waitForSearchText();
+        grid->setColumnFilterText("FAMILY", "");
+        grid->setColumnFilterText("FAMILY", "electricite");
+        QCOMPARE(shownIds(), ids);
+    }
+
+    void changedCellShowsItsNewText() {
+        QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+        data->setValue(1, "NAME", "Camion grue");
+        QCOMPARE(changed.size(), 1);
+        const auto index = changed.first().first().value<QModelIndex>();
+        QCOMPARE(index.row(), 1);
+        QCOMPARE(index.column(), 1);
+        QCOMPARE(grid->model()->index(1, 1).data().toString(), QString("Camion grue"));
+    }
+
+    void refreshedRowKeepsSelectionFilterAndScroll() {
+        da::Dataset many("MANY", {"ID", "NAME", "FAMILY", "PRICE", "NOTE"});
+        for (int i = 0; i < 300; ++i)
+            many.appendRow({i, QString("Pièce %1").arg(i), i % 2 ? "Freinage" : "Électricité", i * 1.0, ""});
+        grid->setDataset(&many);
+        usePerColumnFilter();
+        grid->setColumnFilterText("FAMILY", "frein");
+        QCOMPARE(grid->visibleRowCount(), 150);
+        many.setCurrentRow(201);
+        grid->view()->verticalScrollBar()->setValue(40);
+        const int scroll = grid->view()->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        // The current row read again, with new values in several fields.
+        many.setValue(201, "NAME", "Pièce 201 révisée");
+        many.setValue(201, "PRICE", 99.0);
+        QCOMPARE(grid->selectedSourceRow(), 201);
+        QCOMPARE(many.currentRow(), 201);
+        QCOMPARE(grid->columnFilterText("FAMILY"), QString("frein"));
+        QCOMPARE(grid->visibleRowCount(), 150);
+        QCOMPARE(grid->view()->verticalScrollBar()->value(), scroll);
+        // A row removed above keeps the same rows in view and selected.
+        many.setCurrentRow(201);
+        many.removeRowAt(3);
+        many.setCurrentRow(200);
+        QCOMPARE(grid->selectedSourceRow(), 200);
+        QCOMPARE(grid->model()->index(grid->model()->rowOf(200), 1).data().toString(),
+                 QString("Pièce 201 révisée"));
+        grid->setDataset(nullptr);
+    }
+
+    void currentRowFilteredOutByAChangeStaysCurrent() {
+        usePerColumnFilter();
+        grid->setColumnFilterText("FAMILY", "electricite");
+        data->setCurrentRow(3);
+        data->setValue(3, "FAMILY", "Divers");
+        QCOMPARE(data->currentRow(), 3);
+        QCOMPARE(grid->selectedSourceRow(), -1);
+    }
+
+    void searchTextIsAnnouncedOncePerLoad() {
+        QSignalSpy built(grid->model(), &kit::GridModel::searchTextBuilt);
+        data->clearRows();
+        data->appendRow({7, "Treuil", "Levage", 1.0, ""});
+        QVERIFY(built.wait(10000));
+        QVERIFY(grid->model()->searchTextReady());
+        grid->setFilterText("treuil");
+        QCOMPARE(shownIds(), QList<int>{7});
+    }
+
+    // Many random changes and keystrokes against a plain search over the displayed texts.
+    void randomChangesMatchAPlainSearch() {
+        const QStringList words{"Véhicule", "camion", "PELLE", "électrique", "Œil",
+                                "benne",    "frein",  "ça",    "x"};
+        QRandomGenerator random(20261212);
+        const auto word = [&] {
+            return words[random.bounded(int(words.size()))] + words[random.bounded(int(words.size()))];
+        };
+        da::Dataset set("SET", {"ID", "NAME", "FAMILY", "PRICE", "NOTE"});
+        for (int i = 0; i < 600; ++i)
+            set.appendRow({i, word(), word(), random.bounded(1000) / 4.0, ""});
+        grid->setDataset(&set);
+        usePerColumnFilter();
+        const QStringList needles{"", "e", "ca", "cam", "camion", "ele", "electr", "œ", "oe", "benne", "x"};
+        for (int step = 0; step < 400; ++step) {
+            switch (random.bounded(6)) {
+            case 0:
+                set.setValue(random.bounded(set.count()), random.bounded(2) ? "NAME" : "FAMILY", word());
+                break;
+            case 1:
+                set.appendRow({1000 + step, word(), word(), 1.0, ""});
+                break;
+            case 2:
+                if (set.count() > 1)
+                    set.removeRowAt(random.bounded(set.count()));
+                break;
+            case 3:
+                if (step % 50 == 0)
+                    waitForSearchText();
+                break;
+            default:
+                grid->setColumnFilterText(random.bounded(2) ? "NAME" : "FAMILY",
+                                          needles[random.bounded(int(needles.size()))]);
+            }
+            QList<int> expected;
+            const QString name = kit::foldForSearch(grid->columnFilterText("NAME").trimmed());
+            const QString family = kit::foldForSearch(grid->columnFilterText("FAMILY").trimmed());
+            for (int r = 0; r < set.count(); ++r)
+                if (kit::foldForSearch(set.value(r, "NAME").toString()).contains(name) &&
+                    kit::foldForSearch(set.value(r, "FAMILY").toString()).contains(family))
+                    expected << r;
+            QCOMPARE(grid->model()->sourceRows(), QVector<int>(expected.cbegin(), expected.cend()));
+        }
         grid->setDataset(nullptr);
     }
 };
