@@ -4,10 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QHash>
+#include <QMouseEvent>
 #include <QRect>
+#include <QTimer>
 
 namespace kit {
 
@@ -33,26 +34,35 @@ bool isClick(QEvent::Type type) {
            type == QEvent::MouseButtonDblClick;
 }
 
-// Eats the clicks a button receives until a double click's interval has passed, then goes.
+// Eats the clicks on a button that belong to a double click begun elsewhere: presses within
+// a double click's interval (by the events' own times, as Qt tells double clicks) of the press
+// that started the save, and what follows them. Goes with the first later press, or soon.
 class ClickGuard : public QObject {
 public:
-    explicit ClickGuard(QAbstractButton* button)
-        : QObject(button), until_(QApplication::doubleClickInterval()) {
+    ClickGuard(QAbstractButton* button, quint64 pressTime)
+        : QObject(button), until_(pressTime + quint64(QApplication::doubleClickInterval())) {
         button->installEventFilter(this);
+        QTimer::singleShot(2 * QApplication::doubleClickInterval(), this, &QObject::deleteLater);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (!isClick(event->type()))
             return false;
-        if (!until_.hasExpired())
-            return true;
-        deleteLater();
-        return false;
+        const bool early = static_cast<QMouseEvent*>(event)->timestamp() <= until_;
+        if (event->type() != QEvent::MouseButtonRelease && !early) {
+            deleteLater();
+            eating_ = false;
+            return false;
+        }
+        if (event->type() != QEvent::MouseButtonRelease)
+            eating_ = true;
+        return eating_;
     }
 
 private:
-    QDeadlineTimer until_;
+    quint64 until_;
+    bool eating_ = false;
 };
 
 } // namespace
@@ -76,32 +86,24 @@ private:
     QPointer<QWidget> screen_;
 };
 
-// Where the screen's clickable buttons stand and which of them the pointer is over, to find
-// the buttons the state change brought under the pointer.
+// Where the screen's clickable buttons stand, to find those the state change brought to the
+// place the pointer pressed.
 class SaveScope::ButtonPlaces {
 public:
-    explicit ButtonPlaces(QWidget* screen) : screen_(screen), before_(places()) {
-        for (auto it = before_.cbegin(); it != before_.cend(); ++it)
-            if (it.key()->underMouse())
-                pointed_ << it.value();
-    }
+    ButtonPlaces(QWidget* screen, std::optional<QPoint> pressedAt, quint64 pressTime)
+        : screen_(screen), pressedAt_(pressedAt), pressTime_(pressTime), before_(places()) {}
 
     void guardNewcomers() const {
-        if (!screen_ || pointed_.isEmpty())
+        if (!screen_ || !pressedAt_)
             return;
         // Buttons shown or hidden by the state change take their places once their layouts
         // have run; a click that follows must meet them there.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QHash<QAbstractButton*, QRect> after = places();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (before_.value(it.key()) == it.value())
-                continue; // it stood there already: a click on it was meant for it
-            for (const QRect& place : pointed_) {
-                if (place.intersects(it.value())) {
-                    new ClickGuard(it.key());
-                    break;
-                }
-            }
+            // A button that stood there already was what the click was meant for.
+            if (it.value().contains(*pressedAt_) && before_.value(it.key()) != it.value())
+                new ClickGuard(it.key(), pressTime_);
         }
     }
 
@@ -119,14 +121,16 @@ private:
     }
 
     QPointer<QWidget> screen_;
+    std::optional<QPoint> pressedAt_;
+    quint64 pressTime_;
     QHash<QAbstractButton*, QRect> before_;
-    QList<QRect> pointed_;
 };
 
 SaveScope::SaveScope(EntryController& controller)
     : controller_(controller), from_(controller.state()),
       block_(std::make_unique<InputBlock>(controller.screen_)),
-      places_(std::make_unique<ButtonPlaces>(controller.screen_)) {
+      places_(
+          std::make_unique<ButtonPlaces>(controller.screen_, controller.pressedAt_, controller.pressTime_)) {
     controller_.savingFrom_ = from_;
     controller_.setState(EntryController::State::Saving);
 }
@@ -144,8 +148,24 @@ void SaveScope::finish(EntryController::State state) {
     controller_.setState(state);
 }
 
+EntryController::EntryController(QWidget* screen) : EntryController(screen, Steps()) {}
+
 EntryController::EntryController(QWidget* screen, Steps steps)
-    : QObject(screen), screen_(screen), steps_(std::move(steps)) {}
+    : QObject(screen), screen_(screen), steps_(std::move(steps)) {
+    qApp->installEventFilter(this);
+}
+
+bool EntryController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && screen_) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == screen_) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            pressedAt_ = widget->mapTo(screen_, press->position().toPoint());
+            pressTime_ = press->timestamp();
+        }
+    }
+    return false;
+}
 
 EntryController::~EntryController() = default;
 

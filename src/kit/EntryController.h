@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -18,7 +20,8 @@ namespace kit {
 // and a second "Valider" does nothing; once the screen shows its new state, a button that
 // appeared, moved or became enabled under the pointer (such as "Modifier" taking the place of
 // "Valider") ignores clicks for a double click's interval, so the second click of a double
-// click never lands on it. A save that
+// click never lands on it. Whether a click belongs to a double click is told, as Qt tells it,
+// by the times the events carry. A save that
 // fails (a check answers no, the database refuses) goes back to the state it came from and
 // leaves the typed values as they are.
 class EntryController : public QObject {
@@ -30,25 +33,26 @@ public:
     // The screen's part of each step; any may stay empty.
     struct Steps {
         // Whether "Modifier" has a record to work on.
-        std::function<bool()> canModify;
+        std::function<bool()> canModify{};
         // Prepares the boxes for a new record (emptied, defaults) or for the record shown.
-        std::function<void()> prepareNew;
-        std::function<void()> prepareModify;
+        std::function<void()> prepareNew{};
+        std::function<void()> prepareModify{};
         // Checked before writing; false stops the save (the check has said why).
-        std::function<bool()> check;
+        std::function<bool()> check{};
         // Writes the entry. Returns false when nothing was written and the screen has said why;
         // a da::DbError is shown by the application's error display.
-        std::function<bool()> write;
+        std::function<bool()> write{};
         // After a save, once the screen is browsing again: re-reading, showing the saved row.
-        std::function<void()> afterSave;
+        std::function<void()> afterSave{};
         // After "Annuler", once the screen is browsing again.
-        std::function<void()> afterCancel;
+        std::function<void()> afterCancel{};
         // Shows a state: buttons, read-only boxes, list lock; the state it comes from tells
         // whether an entry starts (focus on its first box) or a failed save returns to it.
-        std::function<void(State state, State previous)> showState;
+        std::function<void(State state, State previous)> showState{};
     };
 
-    explicit EntryController(QWidget* screen, Steps steps = {});
+    explicit EntryController(QWidget* screen);
+    EntryController(QWidget* screen, Steps steps);
     ~EntryController() override;
 
     void setSteps(Steps steps) { steps_ = std::move(steps); }
@@ -72,6 +76,9 @@ public:
     // Shows the current state again (at start).
     void showState();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void stateChanged(kit::EntryController::State state, kit::EntryController::State previous);
     // An entry of that kind (New or Modify) was written and the screen is browsing again.
@@ -85,6 +92,10 @@ private:
     Steps steps_;
     State state_ = State::Browsing;
     State savingFrom_ = State::Browsing;
+    // Where the pointer last pressed on the screen (screen coordinates): a second click of a
+    // double click arrives there.
+    std::optional<QPoint> pressedAt_;
+    quint64 pressTime_ = 0;
 };
 
 // The time a save runs: the screen ignores clicks and keys, and the buttons that the state

@@ -74,7 +74,6 @@ TF_entreprise::TF_entreprise(QWidget* parent)
                .check = [this] { return confirmSave(); },
                .write = [this] { return writeEntry(); },
                .afterSave = [this] { showSavedEntry(); },
-               .afterCancel = {},
                .showState = [this](auto state, auto previous) { showState(state, previous); }});
     buildLayout();
     setUpEnterOrder();

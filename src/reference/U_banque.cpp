@@ -36,8 +36,6 @@ TF_banque::TF_banque(QWidget* parent)
     entry_ = new kit::EntryController(
         this, {.canModify = [this] { return BANQUE_SEL->currentRow() >= 0; },
                .prepareNew = [this] { fields_.clear(); },
-               .prepareModify = {},
-               .check = {},
                .write = [this] { return writeEntry(); },
                .afterSave = [this] { fields_.clear(); },
                .afterCancel = [this] { fields_.clear(); },
