@@ -66,17 +66,25 @@ TF_entreprise::TF_entreprise(da::Connection& connection, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(811, 536);
     ENTREPRISE->setKeyFields({keyColumn});
+    entry_ = new kit::EntryController(
+        this, {.canModify = [this] { return ENTREPRISE->currentRow() >= 0; },
+               .prepareNew = [this] { fields_.clear(); },
+               .prepareModify = [this] { editedKey_ = ENTREPRISE->field(keyColumn).toInt(); },
+               .check = [this] { return confirmSave(); },
+               .write = [this] { return writeEntry(); },
+               .afterSave = [this] { showSavedEntry(); },
+               .showState = [this](auto state, auto previous) { showState(state, previous); }});
     buildLayout();
     setUpEnterOrder();
 
     connect(ENTREPRISE, &da::Dataset::currentRowChanged, this, [this] {
-        if (!entering_)
+        if (!entry_->isEntering())
             showCurrentRow();
     });
     connect(defaultBox_, &QCheckBox::clicked, this, [this](bool checked) { defaultFlag_ = checked; });
 
     kit::ErrorDisplay::run([this] { ENTREPRISE->open(); }, this);
-    endEntry();
+    entry_->showState();
     pages_->setCurrentIndex(0);
     findChild<QLineEdit*>(QStringLiteral("RAISON_SOCIALE"))->setFocus();
 }
@@ -128,7 +136,12 @@ void TF_entreprise::buildLayout() {
 }
 
 QLineEdit* TF_entreprise::addTextField(const QString& column, bool capitals) {
-    return fields_.addTextBox(connection_, table, column, capitals);
+    auto* box = new kit::TextBox;
+    box->setObjectName(column);
+    box->setCapitals(capitals);
+    kit::limitToColumn(box, connection_, table, column);
+    fields_.bindText(column, box);
+    return box;
 }
 
 QWidget* TF_entreprise::buildGeneralTab() {
@@ -144,7 +157,7 @@ QWidget* TF_entreprise::buildGeneralTab() {
     // Enter moves on to the next box; Shift+Enter starts a new line.
     subtitle_->setToolTip(tr("Maj+Entrée : nouvelle ligne"));
     subtitle_->setFixedHeight(54);
-    fields_.addMemo(QStringLiteral("SOUS_TITRE"), subtitle_);
+    fields_.bindMemo(QStringLiteral("SOUS_TITRE"), subtitle_);
     auto* manager = addTextField(QStringLiteral("RESPONSABLE"), true);
     auto* address = addTextField(QStringLiteral("ADRESSE"), true);
     auto* wilaya = addTextField(QStringLiteral("WILAYA"), true);
@@ -154,17 +167,18 @@ QWidget* TF_entreprise::buildGeneralTab() {
 
     defaultBox_ = new QCheckBox(tr("Utiliser par defaut"));
     defaultBox_->setObjectName(QStringLiteral("UTILISE_PAR_DEFOUT"));
-    fields_.addFlag(QStringLiteral("UTILISE_PAR_DEFOUT"), defaultBox_);
+    fields_.bindFlag(QStringLiteral("UTILISE_PAR_DEFOUT"), defaultBox_);
 
     logo_ = new LogoBox;
     logo_->setObjectName(QStringLiteral("LOGO"));
     logo_->setFixedSize(170, 170);
-    fields_.add({QStringLiteral("LOGO"), [this](const QVariant& v) { logo_->setBytes(v.toByteArray()); },
-                 [this]() -> QVariant {
-                     const QByteArray bytes = logo_->bytes();
-                     return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
-                 },
-                 [this](bool readOnly) { logo_->setEditable(!readOnly); }});
+    fields_.bindCustom(
+        QStringLiteral("LOGO"), logo_, [this](const QVariant& v) { logo_->setBytes(v.toByteArray()); },
+        [this]() -> QVariant {
+            const QByteArray bytes = logo_->bytes();
+            return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
+        },
+        [this](bool readOnly) { logo_->setEditable(!readOnly); });
 
     grid->addWidget(captionFor(tr("Raison Sociale"), name), 0, 0);
     grid->addWidget(name, 0, 1, 1, 3);
@@ -201,10 +215,10 @@ QWidget* TF_entreprise::buildCommercialTab() {
     };
     registerDate_ = new kit::DateBox;
     registerDate_->setObjectName(QStringLiteral("DATE_CERTION_REGSITRE"));
-    fields_.addDate(QStringLiteral("DATE_CERTION_REGSITRE"), registerDate_);
+    fields_.bindDate(QStringLiteral("DATE_CERTION_REGSITRE"), registerDate_);
     auto* capital = new kit::AmountBox;
     capital->setObjectName(QStringLiteral("CAPITAL"));
-    fields_.addNumber(QStringLiteral("CAPITAL"), capital);
+    fields_.bindAmount(QStringLiteral("CAPITAL"), capital);
     const QList<Entry> left{
         {tr("RC :"), addTextField(QStringLiteral("RC"), true)},
         {tr("MF :"), addTextField(QStringLiteral("MF"), true)},
@@ -244,9 +258,9 @@ QWidget* TF_entreprise::buildButtonBar() {
     deleteButton_ = bar->add(QStringLiteral("cxButton4"), tr("Supprimer"));
     bar->addStretch();
     backButton_ = bar->add(QStringLiteral("cxButton5"), tr("Retour"));
-    connect(newButton_, &QPushButton::clicked, this, &TF_entreprise::startNew);
-    connect(saveButton_, &QPushButton::clicked, this, &TF_entreprise::save);
-    connect(modifyButton_, &QPushButton::clicked, this, &TF_entreprise::startModify);
+    connect(newButton_, &QPushButton::clicked, entry_, &kit::EntryController::newRecord);
+    connect(saveButton_, &QPushButton::clicked, entry_, &kit::EntryController::save);
+    connect(modifyButton_, &QPushButton::clicked, entry_, &kit::EntryController::modify);
     connect(deleteButton_, &QPushButton::clicked, this, &TF_entreprise::removeCurrent);
     connect(backButton_, &QPushButton::clicked, this, &QDialog::reject);
     return bar;
@@ -271,75 +285,32 @@ void TF_entreprise::showCurrentRow() {
 }
 
 void TF_entreprise::updateButtons() {
-    newButton_->setEnabled(!entering_);
-    modifyButton_->setEnabled(!entering_);
-    deleteButton_->setEnabled(!entering_);
-    saveButton_->setEnabled(entering_);
+    const bool entering = entry_->isEntering();
+    newButton_->setEnabled(!entering);
+    modifyButton_->setEnabled(!entering);
+    deleteButton_->setEnabled(!entering);
+    saveButton_->setEnabled(entering);
     // The list stays on the entry's row: moving it would show another identity in the fields.
-    list_->setLocked(entering_);
+    list_->setLocked(entering);
 }
 
-void TF_entreprise::beginEntry(EntryMode mode) {
-    entering_ = true;
-    entryMode_ = mode;
-    fields_.setReadOnly(false);
-    pages_->setCurrentIndex(0);
-    findChild<QLineEdit*>(QStringLiteral("RAISON_SOCIALE"))->setFocus();
+void TF_entreprise::showState(kit::EntryController::State state, kit::EntryController::State previous) {
+    using State = kit::EntryController::State;
+    if (state == State::Saving)
+        return;
     updateButtons();
+    if (state == State::Browsing) {
+        defaultFlag_ = false;
+        fields_.setReadOnly(true);
+        showCurrentRow();
+    } else if (previous == State::Browsing) {
+        fields_.setReadOnly(false);
+        pages_->setCurrentIndex(0);
+        findChild<QLineEdit*>(QStringLiteral("RAISON_SOCIALE"))->setFocus();
+    }
 }
 
-void TF_entreprise::endEntry() {
-    entering_ = false;
-    entryMode_ = EntryMode::Modify;
-    defaultFlag_ = false;
-    fields_.setReadOnly(true);
-    updateButtons();
-    showCurrentRow();
-}
-
-void TF_entreprise::startNew() {
-    if (entering_)
-        return;
-    fields_.clear();
-    beginEntry(EntryMode::New);
-}
-
-void TF_entreprise::startModify() {
-    if (entering_ || ENTREPRISE->currentRow() < 0)
-        return;
-    editedKey_ = ENTREPRISE->field(keyColumn).toInt();
-    beginEntry(EntryMode::Modify);
-}
-
-bool TF_entreprise::writeEntry(int& savedKey) {
-    return kit::ErrorDisplay::run(
-        [&] {
-            const da::Connection& db = connection_;
-            QVariantHash values = fields_.values();
-            const da::TableWriter writer(db, table);
-            if (entryMode_ == EntryMode::New) {
-                const QVariant greatest =
-                    db.scalar(QStringLiteral("SELECT MAX(CLE_ENTREPRISE)AS CLE_ENTRE From ENTREPRISE"));
-                savedKey = greatest.isNull() ? 1 : greatest.toInt() + 1;
-                values.insert(keyColumn, savedKey);
-                writer.insert(values);
-            } else {
-                savedKey = editedKey_;
-                writer.update(values, {{keyColumn, savedKey}});
-            }
-        },
-        this);
-}
-
-void TF_entreprise::clearOtherDefaults(int savedKey) {
-    connection_.execute(QStringLiteral("Update ENTREPRISE set UTILISE_PAR_DEFOUT='False' "
-                                       "Where CLE_ENTREPRISE<>:CLE_ENTREPRISE"),
-                        {{keyColumn, savedKey}});
-}
-
-void TF_entreprise::save() {
-    if (!entering_)
-        return;
+bool TF_entreprise::confirmSave() {
     const auto answer = kit::dialogs().message(
         this, kit::DialogService::Icon::Question, QApplication::applicationDisplayName(),
         tr("Voulez vous enregsitre les données "), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
@@ -347,7 +318,7 @@ void TF_entreprise::save() {
         // The pending values are dropped: the fields show what is stored; the entry stays open.
         defaultFlag_ = false;
         showCurrentRow();
-        return;
+        return false;
     }
     if (!registerDate_->isBlank() && !registerDate_->hasValidDate()) {
         // A date that is no calendar date would be stored as no date at all.
@@ -356,26 +327,49 @@ void TF_entreprise::save() {
                                tr("La date « RC date : » n'est pas une date valide."));
         pages_->setCurrentIndex(1);
         registerDate_->setFocus();
-        return;
+        return false;
     }
-    int savedKey = 0;
-    if (!writeEntry(savedKey))
-        return; // the database's message is shown; the typed values stay for another try
-    const bool makeDefault = defaultFlag_;
-    endEntry();
+    return true;
+}
+
+bool TF_entreprise::writeEntry() {
+    const da::Connection& db = connection_;
+    QVariantHash values = fields_.values();
+    const da::TableWriter writer(db, table);
+    if (entry_->entryKind() == kit::EntryController::State::New) {
+        const QVariant greatest =
+            db.scalar(QStringLiteral("SELECT MAX(CLE_ENTREPRISE)AS CLE_ENTRE From ENTREPRISE"));
+        savedKey_ = greatest.isNull() ? 1 : greatest.toInt() + 1;
+        values.insert(keyColumn, savedKey_);
+        writer.insert(values);
+    } else {
+        savedKey_ = editedKey_;
+        writer.update(values, {{keyColumn, savedKey_}});
+    }
+    makeDefault_ = defaultFlag_;
+    return true;
+}
+
+void TF_entreprise::clearOtherDefaults(int savedKey) {
+    connection_.execute(QStringLiteral("Update ENTREPRISE set UTILISE_PAR_DEFOUT='False' "
+                                       "Where CLE_ENTREPRISE<>:CLE_ENTREPRISE"),
+                        {{keyColumn, savedKey}});
+}
+
+void TF_entreprise::showSavedEntry() {
     kit::ErrorDisplay::run(
-        [&] {
-            if (makeDefault)
-                clearOtherDefaults(savedKey);
+        [this] {
+            if (makeDefault_)
+                clearOtherDefaults(savedKey_);
             ENTREPRISE->refresh();
-            ENTREPRISE->locate(keyColumn, savedKey);
+            ENTREPRISE->locate(keyColumn, savedKey_);
         },
         this);
     showCurrentRow();
 }
 
 void TF_entreprise::removeCurrent() {
-    if (entering_ || ENTREPRISE->currentRow() < 0)
+    if (entry_->isEntering() || ENTREPRISE->currentRow() < 0)
         return;
     const auto answer = kit::dialogs().message(this, kit::DialogService::Icon::Warning,
                                                QApplication::applicationDisplayName(),

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "reference/BoundFields.h"
+#include "kit/EntryController.h"
+#include "kit/FieldBinder.h"
 
 #include <QDialog>
 
@@ -26,19 +27,14 @@ class Grid;
 class TF_entreprise : public QDialog {
     Q_OBJECT
 public:
-    enum class EntryMode { New, Modify };
-
     explicit TF_entreprise(da::Connection& connection, QWidget* parent = nullptr);
 
-    bool isEntering() const { return entering_; }
-    EntryMode entryMode() const { return entryMode_; }
+    bool isEntering() const { return entry_->isEntering(); }
+    kit::EntryController* entry() const { return entry_; }
     bool defaultFlag() const { return defaultFlag_; }
     da::Dataset* dataset() const { return ENTREPRISE; }
 
 private slots:
-    void startNew();
-    void startModify();
-    void save();
     void removeCurrent();
     void openBankAccounts();
 
@@ -51,15 +47,17 @@ private:
     void setUpEnterOrder();
 
     void showCurrentRow();
-    void beginEntry(EntryMode mode);
-    void endEntry();
+    void showState(kit::EntryController::State state, kit::EntryController::State previous);
     void updateButtons();
-    bool writeEntry(int& savedKey);
+    bool confirmSave();
+    bool writeEntry();
+    void showSavedEntry();
     void clearOtherDefaults(int savedKey);
 
     da::Connection& connection_;
     da::Dataset* ENTREPRISE;
-    BoundFields fields_;
+    kit::FieldBinder fields_;
+    kit::EntryController* entry_ = nullptr;
     QTabWidget* pages_ = nullptr;
     kit::Grid* list_ = nullptr;
     kit::DateBox* registerDate_ = nullptr;
@@ -73,9 +71,9 @@ private:
     QPushButton* backButton_ = nullptr;
     QPushButton* bankButton_ = nullptr;
 
-    bool entering_ = false;
-    EntryMode entryMode_ = EntryMode::Modify;
     int editedKey_ = 0;
+    int savedKey_ = 0;
+    bool makeDefault_ = false;
     // Whether "Utiliser par defaut" was last turned on by the user: a save then makes the
     // saved identity the only default one.
     bool defaultFlag_ = false;

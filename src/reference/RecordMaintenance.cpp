@@ -48,11 +48,6 @@ QFrame* colouredFrame(const QString& objectName, const QColor& colour, QWidget* 
     return frame;
 }
 
-// Blank fields are saved as empty texts, never as nulls.
-QString nonNull(const QString& text) {
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 } // namespace
 
 // One place of the button bar shared by two buttons, of which at most one is shown.
@@ -95,7 +90,20 @@ RecordMaintenanceScreen::RecordMaintenanceScreen(da::Connection& connection, Scr
     editId_->setObjectName(QStringLiteral("EditId"));
     editId_->hide();
 
-    showBrowsing();
+    entry_ = new kit::EntryController(
+        this, {.canModify = [this] { return !editId_->text().isEmpty(); },
+               .prepareNew = [this] { prepareNew(); },
+               .prepareModify = [this] { test_ = 1; },
+               .check = [this] { return checkRequiredLookups(); },
+               .write = [this] { return write(); },
+               .afterSave =
+                   [this] {
+                       endEntry();
+                       showSavedRow(savedKey_);
+                   },
+               .afterCancel = [this] { endEntry(); },
+               .showState = [this](auto state, auto previous) { showState(state, previous); }});
+    entry_->showState();
     openData();
     grid_->view()->setFocus(Qt::OtherFocusReason);
 }
@@ -154,17 +162,17 @@ void RecordMaintenanceScreen::buildEntryPanel(QLayout* into) {
     const bool above = description_.captions == CaptionPlacement::Above;
 
     for (const EntryField& field : std::as_const(description_.fields))
-        boxes_.insert(field.column, createBox(field));
+        createBox(field);
 
     for (const EntryField& field : std::as_const(description_.fields)) {
         if (!field.inCaptionOf.isEmpty())
             continue;
-        QWidget* box = boxes_.value(field.column);
+        QWidget* box = fields_.box(field.column);
         QWidget* caption = nullptr;
         // A box standing in this field's caption place takes the label's place.
         for (const EntryField& other : std::as_const(description_.fields))
             if (other.inCaptionOf == field.column)
-                caption = boxes_.value(other.column);
+                caption = fields_.box(other.column);
         if (!caption && !field.caption.isEmpty()) {
             auto* label = new QLabel(field.caption, entryPanel_);
             label->setObjectName(QStringLiteral("Label_") + field.column);
@@ -191,28 +199,29 @@ void RecordMaintenanceScreen::buildEntryPanel(QLayout* into) {
 
     QList<QWidget*> order;
     for (const QString& column : std::as_const(description_.enterOrder))
-        order << boxes_.value(column);
+        order << fields_.box(column);
     enterChain_ = new kit::EnterChain(order, this);
     into->addWidget(entryPanel_);
 }
 
 QWidget* RecordMaintenanceScreen::createBox(const EntryField& field) {
     QWidget* box = nullptr;
+    kit::FieldBinder::Binding* binding = nullptr;
     // Every text is held to its column's width, so no save is refused for its length.
-    const int length = connection_.textColumnLength(description_.table, field.column);
     switch (field.kind) {
     case FieldKind::Text: {
         auto* text = new kit::TextBox(entryPanel_);
         text->setCapitals(field.capitals);
-        if (length > 0)
-            text->setMaxLength(length);
+        kit::limitToColumn(text, connection_, description_.table, field.column);
+        binding = &fields_.bindText(field.column, text);
         box = text;
         break;
     }
     case FieldKind::Choice: {
         auto* choice = new kit::ChoiceBox(field.choices, entryPanel_);
-        choice->setMaxLength(length);
+        kit::limitToColumn(choice->lineEdit(), connection_, description_.table, field.column);
         choice->setText(field.initialText);
+        binding = &fields_.bindChoice(field.column, choice);
         box = choice;
         break;
     }
@@ -223,10 +232,15 @@ QWidget* RecordMaintenanceScreen::createBox(const EntryField& field) {
         lookupLists_.insert(field.column, lookupList);
         auto* combo = new kit::LookupCombo(entryPanel_);
         combo->setDataset(lookupList, field.lookup.displayField, field.lookup.keyField);
+        lookups_.insert(field.column, combo);
+        binding = &fields_.bindLookup(field.column, combo);
         box = combo;
         break;
     }
     }
+    binding->keepOnNew(field.kept);
+    if (field.textOnNew)
+        binding->onNew(*field.textOnNew);
     box->setObjectName(field.column);
     box->setAccessibleName(field.accessibleName.isEmpty() ? field.caption : field.accessibleName);
     return box;
@@ -293,134 +307,99 @@ void RecordMaintenanceScreen::openData() {
         this);
 }
 
-kit::LookupCombo* RecordMaintenanceScreen::lookup(const QString& column) const {
-    return qobject_cast<kit::LookupCombo*>(boxes_.value(column));
-}
-
-QString RecordMaintenanceScreen::fieldText(const QString& column) const {
-    QWidget* box = boxes_.value(column);
-    if (auto* edit = qobject_cast<QLineEdit*>(box))
-        return edit->text();
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->currentText();
-    return {};
-}
-
-void RecordMaintenanceScreen::setFieldText(const QString& column, const QString& text) {
-    QWidget* box = boxes_.value(column);
-    if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->setText(text);
-    else if (auto* choice = qobject_cast<kit::ChoiceBox*>(box))
-        choice->setText(text);
-    else if (auto* combo = qobject_cast<kit::LookupCombo*>(box))
-        combo->selectByText(text);
-}
-
 QString RecordMaintenanceScreen::hiddenId() const {
     return editId_->text();
+}
+
+RecordMaintenanceScreen::Mode RecordMaintenanceScreen::mode() const {
+    switch (entry_->entryKind()) {
+    case kit::EntryController::State::New:
+        return Mode::Entering;
+    case kit::EntryController::State::Modify:
+        return Mode::Modifying;
+    default:
+        return Mode::Browsing;
+    }
 }
 
 // Selecting a row: the entry panel shows the row and "Modifier" is offered.
 void RecordMaintenanceScreen::showSelectedRow() {
     // While a new record is typed the list is locked; a re-read (after a deletion) must not
     // overwrite what was typed.
-    if (mode_ == Mode::Entering)
+    if (mode() == Mode::Entering)
         return;
+    const bool browsing = mode() == Mode::Browsing;
     const int row = list_->currentRow();
     if (row < 0) {
-        if (mode_ == Mode::Browsing) {
+        if (browsing) {
             modifyOrSave_->showNone();
             editId_->clear();
         }
         return;
     }
-    if (mode_ == Mode::Browsing)
+    if (browsing)
         modifyOrSave_->show(modifyButton_);
     editId_->setText(list_->text(description_.keyColumn));
-    for (const EntryField& field : std::as_const(description_.fields)) {
-        if (field.kind == FieldKind::Lookup)
-            lookup(field.column)->setKeyValue(list_->field(field.column));
-        else
-            setFieldText(field.column, list_->text(field.column));
-    }
+    fields_.load(*list_);
 }
 
-void RecordMaintenanceScreen::showBrowsing() {
-    mode_ = Mode::Browsing;
-    newButton_->show();
-    modifyOrSave_->showNone();
-    cancelOrClose_->show(closeButton_);
-    entryPanel_->setEnabled(false);
-    grid_->setLocked(false);
-}
-
-void RecordMaintenanceScreen::showEntry() {
-    newButton_->hide();
-    modifyOrSave_->show(saveButton_);
-    cancelOrClose_->show(cancelButton_);
-    entryPanel_->setEnabled(true);
-}
-
-void RecordMaintenanceScreen::clearFields(bool forNew) {
-    editId_->clear();
-    for (const EntryField& field : std::as_const(description_.fields)) {
-        if (forNew ? field.clearedOnNew : field.clearedOnCancel) {
-            if (field.kind == FieldKind::Lookup)
-                lookup(field.column)->clear();
-            else
-                setFieldText(field.column, QString());
+void RecordMaintenanceScreen::showState(kit::EntryController::State state,
+                                        kit::EntryController::State previous) {
+    using State = kit::EntryController::State;
+    switch (state) {
+    case State::Browsing:
+        newButton_->show();
+        modifyOrSave_->showNone();
+        cancelOrClose_->show(closeButton_);
+        entryPanel_->setEnabled(false);
+        grid_->setLocked(false);
+        break;
+    case State::New:
+    case State::Modify:
+        // A new record locks the list; the selected record's may move along it.
+        if (state == State::New)
+            grid_->setLocked(true);
+        newButton_->hide();
+        modifyOrSave_->show(saveButton_);
+        cancelOrClose_->show(cancelButton_);
+        entryPanel_->setEnabled(true);
+        if (previous == State::Browsing) {
+            const QString& first =
+                state == State::New ? description_.firstFieldOnNew : description_.firstFieldOnModify;
+            if (QWidget* box = field(first))
+                box->setFocus(Qt::OtherFocusReason);
         }
-        if (forNew && field.textOnNew)
-            setFieldText(field.column, *field.textOnNew);
+        break;
+    case State::Saving:
+        break;
     }
 }
 
-void RecordMaintenanceScreen::newRecord() {
-    if (mode_ != Mode::Browsing)
-        return;
-    // The fields that "Nouveau" keeps keep what the user saw, not what the last row holds.
-    QHash<QString, QString> kept;
-    QHash<QString, QVariant> keptKeys;
-    for (const EntryField& field : std::as_const(description_.fields)) {
-        if (field.clearedOnNew)
-            continue;
-        if (field.kind == FieldKind::Lookup)
-            keptKeys.insert(field.column, lookup(field.column)->keyValue());
-        else
-            kept.insert(field.column, fieldText(field.column));
-    }
+// The fields that "Nouveau" keeps keep what the user saw, not what the last row holds.
+void RecordMaintenanceScreen::prepareNew() {
+    const QVariantHash kept = fields_.keptValues();
     if (description_.newMovesToLastRow && grid_->visibleRowCount() > 0) {
         list_->setCurrentRow(grid_->model()->sourceRow(grid_->visibleRowCount() - 1));
         showSelectedRow();
     }
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        setFieldText(it.key(), it.value());
-    for (auto it = keptKeys.cbegin(); it != keptKeys.cend(); ++it)
-        lookup(it.key())->setKeyValue(it.value());
-
+    fields_.show(kept);
     test_ = 0;
-    mode_ = Mode::Entering;
-    grid_->setLocked(true);
-    showEntry();
-    clearFields(true);
-    if (QWidget* first = field(description_.firstFieldOnNew))
-        first->setFocus(Qt::OtherFocusReason);
+    editId_->clear();
+    fields_.clearForNew();
+}
+
+void RecordMaintenanceScreen::endEntry() {
+    grid_->view()->setFocus(Qt::OtherFocusReason);
+    editId_->clear();
+    fields_.clearUnkept();
+}
+
+void RecordMaintenanceScreen::newRecord() {
+    entry_->newRecord();
 }
 
 void RecordMaintenanceScreen::modifyRecord() {
-    if (mode_ != Mode::Browsing || editId_->text().isEmpty())
-        return;
-    test_ = 1;
-    mode_ = Mode::Modifying;
-    showEntry();
-    if (QWidget* first = field(description_.firstFieldOnModify))
-        first->setFocus(Qt::OtherFocusReason);
-}
-
-QVariant RecordMaintenanceScreen::parameterValue(const EntryField& field) const {
-    if (field.kind == FieldKind::Lookup)
-        return lookup(field.column)->keyValue();
-    return nonNull(fieldText(field.column));
+    entry_->modify();
 }
 
 bool RecordMaintenanceScreen::checkRequiredLookups() {
@@ -439,14 +418,11 @@ bool RecordMaintenanceScreen::checkRequiredLookups() {
     return true;
 }
 
-void RecordMaintenanceScreen::saveRecord() {
-    if (mode_ == Mode::Browsing || !checkRequiredLookups())
-        return;
+bool RecordMaintenanceScreen::write() {
     const bool inserting = test_ == 0;
     da::StoredProc procedure(connection_,
                              inserting ? description_.insertProcedure() : description_.updateProcedure());
-    for (const EntryField& field : std::as_const(description_.fields))
-        procedure.set(field.column, parameterValue(field));
+    fields_.applyTo(procedure);
     QVariant key;
     if (!inserting) {
         bool numeric = false;
@@ -454,21 +430,13 @@ void RecordMaintenanceScreen::saveRecord() {
         key = numeric ? QVariant(id) : QVariant(QMetaType::fromType<int>());
         procedure.set(description_.keyColumn, key);
     }
-    // On a refusal the screen stays as it is, with what was typed.
-    const bool saved = kit::ErrorDisplay::run(
-        [&] {
-            const QVariantHash outputs = procedure.execute();
-            if (inserting)
-                key = outputs.value(QStringLiteral("NOUVELLE_CLE"));
-        },
-        this);
-    if (!saved)
-        return;
+    const QVariantHash outputs = procedure.execute();
+    savedKey_ = inserting ? outputs.value(QStringLiteral("NOUVELLE_CLE")) : key;
+    return true;
+}
 
-    showBrowsing();
-    clearFields(false);
-    grid_->view()->setFocus(Qt::OtherFocusReason);
-    showSavedRow(key);
+void RecordMaintenanceScreen::saveRecord() {
+    entry_->save();
 }
 
 // The list is read again and shows the saved record: the row of the key the insert returned
@@ -486,11 +454,7 @@ void RecordMaintenanceScreen::showSavedRow(const QVariant& key) {
 }
 
 void RecordMaintenanceScreen::cancelEntry() {
-    if (mode_ == Mode::Browsing)
-        return;
-    showBrowsing();
-    grid_->view()->setFocus(Qt::OtherFocusReason);
-    clearFields(false);
+    entry_->cancel();
 }
 
 void RecordMaintenanceScreen::deleteRecord() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/EntryController.h"
+#include "kit/FieldBinder.h"
 #include "reference/ScreenDescription.h"
 
 #include <QDialog>
@@ -44,17 +46,17 @@ public:
     ~RecordMaintenanceScreen() override;
 
     const ScreenDescription& description() const { return description_; }
-    Mode mode() const { return mode_; }
+    Mode mode() const;
     // 0 while a new record is entered, 1 while the selected one is modified; kept afterwards.
     int test() const { return test_; }
 
     kit::Grid* grid() const { return grid_; }
     da::Dataset* list() const { return list_; }
-    QWidget* field(const QString& column) const { return boxes_.value(column); }
-    kit::LookupCombo* lookup(const QString& column) const;
+    QWidget* field(const QString& column) const { return fields_.box(column); }
+    kit::LookupCombo* lookup(const QString& column) const { return lookups_.value(column); }
     da::Dataset* lookupList(const QString& column) const { return lookupLists_.value(column); }
-    QString fieldText(const QString& column) const;
-    void setFieldText(const QString& column, const QString& text);
+    QString fieldText(const QString& column) const { return fields_.text(column); }
+    void setFieldText(const QString& column, const QString& text) { fields_.setText(column, text); }
     QString hiddenId() const;
 
 public slots:
@@ -81,18 +83,20 @@ private:
     void openData();
 
     void showSelectedRow();
-    void showBrowsing();
-    void showEntry();
-    void clearFields(bool forNew);
-    QVariant parameterValue(const EntryField& field) const;
+    void showState(kit::EntryController::State state, kit::EntryController::State previous);
+    void prepareNew();
+    void endEntry();
     bool checkRequiredLookups();
+    bool write();
     void showSavedRow(const QVariant& key);
 
     ScreenDescription description_;
     da::Connection& connection_;
     da::Dataset* list_ = nullptr;
     QHash<QString, da::Dataset*> lookupLists_;
-    QHash<QString, QWidget*> boxes_;
+    kit::FieldBinder fields_;
+    kit::EntryController* entry_ = nullptr;
+    QHash<QString, kit::LookupCombo*> lookups_;
     QHash<QString, QHBoxLayout*> cells_;
     QFrame* entryPanel_ = nullptr;
     kit::Grid* grid_ = nullptr;
@@ -107,8 +111,8 @@ private:
     SharedPlace* modifyOrSave_ = nullptr;
     SharedPlace* cancelOrClose_ = nullptr;
     QHBoxLayout* bottomLayout_ = nullptr;
-    Mode mode_ = Mode::Browsing;
     int test_ = 0;
+    QVariant savedKey_;
 };
 
 } // namespace reference

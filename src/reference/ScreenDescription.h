@@ -33,8 +33,8 @@ struct EntryField {
     QStringList choices{};
     QString initialText{};              // a choice's text when the screen opens
     std::optional<QString> textOnNew{}; // the text "Nouveau" gives it
-    bool clearedOnNew = true;
-    bool clearedOnCancel = true;
+    // The box keeps what it shows through "Nouveau", "Annuler" and a save.
+    bool kept = false;
     LookupSource lookup{};
     // Place in the entry panel (a box spans `span` columns) and a name for a box without caption.
     int row = 0;

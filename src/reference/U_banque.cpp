@@ -1,6 +1,7 @@
 #include "reference/U_banque.h"
 
 #include "dataaccess/Dataset.h"
+#include "dataaccess/DbError.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/DialogService.h"
 #include "kit/EnterChain.h"
@@ -32,15 +33,22 @@ TF_banque::TF_banque(da::Connection& connection, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(560, 470);
     BANQUE_SEL->setKeyFields({keyColumn});
+    entry_ = new kit::EntryController(
+        this, {.canModify = [this] { return BANQUE_SEL->currentRow() >= 0; },
+               .prepareNew = [this] { fields_.clear(); },
+               .write = [this] { return writeEntry(); },
+               .afterSave = [this] { fields_.clear(); },
+               .afterCancel = [this] { fields_.clear(); },
+               .showState = [this](auto state, auto previous) { showState(state, previous); }});
     buildLayout();
 
     // Typed values of an entry are kept when the list is read again (after a refused save).
     connect(BANQUE_SEL, &da::Dataset::currentRowChanged, this, [this] {
-        if (!entering_)
+        if (!entry_->isEntering())
             fields_.load(*BANQUE_SEL);
     });
     kit::ErrorDisplay::run([this] { BANQUE_SEL->open(); }, this);
-    showBrowsing();
+    entry_->showState();
     fields_.load(*BANQUE_SEL);
 }
 
@@ -73,10 +81,10 @@ QWidget* TF_banque::buildButtonBar() {
     closeButton_ = bar->add(QStringLiteral("cxButton4"), tr("Fermer"));
     cancelButton_ = bar->add(QStringLiteral("cxButton5"), tr("Anuller"));
     bar->addStretch();
-    connect(newButton_, &QPushButton::clicked, this, &TF_banque::startNew);
-    connect(modifyButton_, &QPushButton::clicked, this, &TF_banque::startModify);
-    connect(saveButton_, &QPushButton::clicked, this, &TF_banque::save);
-    connect(cancelButton_, &QPushButton::clicked, this, &TF_banque::cancelEntry);
+    connect(newButton_, &QPushButton::clicked, entry_, &kit::EntryController::newRecord);
+    connect(modifyButton_, &QPushButton::clicked, entry_, &kit::EntryController::modify);
+    connect(saveButton_, &QPushButton::clicked, entry_, &kit::EntryController::save);
+    connect(cancelButton_, &QPushButton::clicked, entry_, &kit::EntryController::cancel);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     return bar;
 }
@@ -96,7 +104,11 @@ QWidget* TF_banque::buildEntryPanel() {
     };
     QList<QWidget*> order;
     for (const auto& [column, caption] : boxes) {
-        kit::TextBox* box = fields_.addTextBox(connection_, QStringLiteral("BANQUE_SEL"), column, true);
+        auto* box = new kit::TextBox;
+        box->setObjectName(column);
+        box->setCapitals(true);
+        kit::limitToColumn(box, connection_, QStringLiteral("BANQUE_SEL"), column);
+        fields_.bindText(column, box);
         auto* label = new QLabel(caption);
         label->setBuddy(box);
         form->addRow(label, box);
@@ -125,79 +137,49 @@ QWidget* TF_banque::buildBottomBar() {
     return bar;
 }
 
-void TF_banque::showBrowsing() {
-    entering_ = false;
-    entryPanel_->setEnabled(false);
-    saveButton_->hide();
-    cancelButton_->hide();
-    newButton_->show();
-    modifyButton_->show();
-    closeButton_->show();
-    list_->setLocked(false);
-}
-
-void TF_banque::beginEntry(EntryMode mode) {
-    entering_ = true;
-    entryMode_ = mode;
-    entryPanel_->setEnabled(true);
-    saveButton_->show();
-    cancelButton_->show();
-    closeButton_->hide();
-    newButton_->hide();
-    modifyButton_->hide();
-    // The account being entered stays the selected one until the entry ends.
-    list_->setLocked(true);
-}
-
-void TF_banque::startNew() {
-    beginEntry(EntryMode::New);
-    fields_.clear();
-    bankBox_->setFocus();
-}
-
-void TF_banque::startModify() {
-    // With no account there is nothing to modify.
-    if (BANQUE_SEL->currentRow() < 0)
+void TF_banque::showState(kit::EntryController::State state, kit::EntryController::State previous) {
+    using State = kit::EntryController::State;
+    if (state == State::Saving)
         return;
-    beginEntry(EntryMode::Modify);
-    bankBox_->setFocus();
+    const bool entering = state != State::Browsing;
+    entryPanel_->setEnabled(entering);
+    saveButton_->setVisible(entering);
+    cancelButton_->setVisible(entering);
+    closeButton_->setVisible(!entering);
+    newButton_->setVisible(!entering);
+    modifyButton_->setVisible(!entering);
+    // The account being entered stays the selected one until the entry ends.
+    list_->setLocked(entering);
+    if (entering && previous == State::Browsing)
+        bankBox_->setFocus();
 }
 
 void TF_banque::reread() {
     kit::ErrorDisplay::run([this] { BANQUE_SEL->refresh(); }, this);
 }
 
-void TF_banque::save() {
-    if (!entering_)
-        return;
-    bool accountGone = false;
-    const bool written = kit::ErrorDisplay::run(
-        [this, &accountGone] {
-            da::StoredProc procedure(connection_, QStringLiteral("BANQUE_IU"));
-            procedure.set(keyColumn,
-                          entryMode_ == EntryMode::Modify ? BANQUE_SEL->field(keyColumn) : QVariant());
-            const QVariantHash values = fields_.values();
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                procedure.set(it.key(), it.value());
-            accountGone = procedure.execute().value(QStringLiteral("NOUVELLE_CLE")).isNull();
-        },
-        this);
+bool TF_banque::writeEntry() {
+    da::StoredProc procedure(connection_, QStringLiteral("BANQUE_IU"));
+    procedure.set(keyColumn, entry_->entryKind() == kit::EntryController::State::Modify
+                                 ? BANQUE_SEL->field(keyColumn)
+                                 : QVariant());
+    fields_.applyTo(procedure);
+    QVariantHash outputs;
+    try {
+        outputs = procedure.execute();
+    } catch (const da::DbError&) {
+        reread();
+        throw;
+    }
     reread();
-    if (!written)
-        return;
-    if (accountGone) {
+    if (outputs.value(QStringLiteral("NOUVELLE_CLE")).isNull()) {
         // Deleted meanwhile: nothing was changed, and the typed values stay on screen.
         kit::dialogs().message(this, kit::DialogService::Icon::Warning,
                                QApplication::applicationDisplayName(),
                                tr("Ce compte bancaire n'existe plus : rien n'a été modifié."));
-        return;
+        return false;
     }
-    cancelEntry();
-}
-
-void TF_banque::cancelEntry() {
-    showBrowsing();
-    fields_.clear();
+    return true;
 }
 
 void TF_banque::removeSelected() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "reference/BoundFields.h"
+#include "kit/EntryController.h"
+#include "kit/FieldBinder.h"
 
 #include <QDialog>
 
@@ -19,19 +20,13 @@ class Grid;
 class TF_banque : public QDialog {
     Q_OBJECT
 public:
-    enum class EntryMode { New, Modify };
-
     explicit TF_banque(da::Connection& connection, QWidget* parent = nullptr);
 
-    bool isEntering() const { return entering_; }
-    EntryMode entryMode() const { return entryMode_; }
+    bool isEntering() const { return entry_->isEntering(); }
+    kit::EntryController* entry() const { return entry_; }
     da::Dataset* dataset() const { return BANQUE_SEL; }
 
 private slots:
-    void startNew();
-    void startModify();
-    void save();
-    void cancelEntry();
     void removeSelected();
 
 private:
@@ -39,13 +34,14 @@ private:
     QWidget* buildButtonBar();
     QWidget* buildEntryPanel();
     QWidget* buildBottomBar();
-    void beginEntry(EntryMode mode);
-    void showBrowsing();
+    void showState(kit::EntryController::State state, kit::EntryController::State previous);
+    bool writeEntry();
     void reread();
 
     da::Connection& connection_;
     da::Dataset* BANQUE_SEL;
-    BoundFields fields_;
+    kit::FieldBinder fields_;
+    kit::EntryController* entry_ = nullptr;
     QWidget* entryPanel_ = nullptr;
     kit::Grid* list_ = nullptr;
     QLineEdit* bankBox_ = nullptr;
@@ -55,7 +51,4 @@ private:
     QPushButton* closeButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
-
-    bool entering_ = false;
-    EntryMode entryMode_ = EntryMode::New;
 };

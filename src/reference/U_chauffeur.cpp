@@ -25,7 +25,7 @@ ScreenDescription drivers() {
 
     // Several drivers of one subdivision are entered without choosing it again.
     EntryField subdivision = subdivisionLookup(QStringLiteral("Annexe"));
-    subdivision.clearedOnNew = subdivision.clearedOnCancel = false;
+    subdivision.kept = true;
     subdivision.col = 2;
     d.fields = {
         {.column = QStringLiteral("NOM_CHAUFFEUR"), .caption = QStringLiteral("Chauffeur")},

@@ -11,8 +11,7 @@ EntryField providerField(const char* column, const char* caption, int row, int c
     return {.column = QString::fromLatin1(column),
             .caption = QString::fromUtf8(caption),
             .capitals = capitals,
-            .clearedOnNew = cleared,
-            .clearedOnCancel = cleared,
+            .kept = !cleared,
             .row = row,
             .col = col};
 }

@@ -34,15 +34,13 @@ ScreenDescription vehicles() {
                     .choices = {QStringLiteral("Le Vehicule"), QStringLiteral("Le Camion"),
                                 QStringLiteral("L'Engin"), QStringLiteral("Machine")},
                     .initialText = QStringLiteral("Le Vehicule"),
-                    .clearedOnNew = false,
-                    .clearedOnCancel = false,
+                    .kept = true,
                     .col = 2};
     EntryField kind{.column = QStringLiteral("MAT_SERIE"),
                     .kind = FieldKind::Choice,
                     .choices = {QStringLiteral("Immatricule"), QStringLiteral("Numéro de serie")},
                     .initialText = QStringLiteral("Immatricule"),
-                    .clearedOnNew = false,
-                    .clearedOnCancel = false,
+                    .kept = true,
                     .accessibleName = QStringLiteral("Immatricule ou numéro de série"),
                     .inCaptionOf = QStringLiteral("IMATRTICULE_VEHICULE")};
     EntryField number{.column = QStringLiteral("IMATRTICULE_VEHICULE"),
@@ -57,8 +55,7 @@ ScreenDescription vehicles() {
                      .choices = {QStringLiteral("Active"), QStringLiteral("Bloque")},
                      .initialText = QStringLiteral("Active"),
                      .textOnNew = QStringLiteral("Active"),
-                     .clearedOnNew = false,
-                     .clearedOnCancel = false,
+                     .kept = true,
                      .row = 1,
                      .col = 2};
     EntryField remark{.column = QStringLiteral("OBSERVATION_VEHICULE"),
