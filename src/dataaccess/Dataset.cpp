@@ -112,8 +112,9 @@ QStringList Dataset::keyFields() const {
 }
 
 std::optional<Dataset::Loaded> Dataset::fetch() {
+    // Asked again from an event handled during its own fetch: the fetch under way stands.
     if (fetching_)
-        throw DbError(tr("Le jeu de données « %1 » est déjà en cours de lecture.").arg(name_), sql_);
+        return std::nullopt;
     fetching_ = true;
     struct Done {
         bool& flag;
