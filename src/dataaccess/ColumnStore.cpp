@@ -9,10 +9,10 @@ namespace da {
 namespace {
 
 // Writes text as UTF-8 at the end of the buffer; a lone surrogate becomes U+FFFD, as
-// QString::toUtf8 does.
-void appendUtf8(std::vector<char>& out, QStringView text) {
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(text.size()) * 3);
+// QString::toUtf8 does. (QByteArray grows geometrically and leaves new room unfilled.)
+void appendUtf8(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
     auto* d = reinterpret_cast<unsigned char*>(out.data() + start);
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
@@ -42,7 +42,7 @@ void appendUtf8(std::vector<char>& out, QStringView text) {
         *d++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
         *d++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
-    out.resize(std::size_t(reinterpret_cast<char*>(d) - out.data()));
+    out.resize(reinterpret_cast<char*>(d) - out.data());
 }
 
 constexpr qint64 kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
@@ -166,13 +166,46 @@ void Column::becomeVariants() {
     longs_ = {};
     doubles_ = {};
     spans_ = {};
-    utf8_ = {};
+    utf8_ = QByteArray();
     unusedText_ = 0;
     kind_ = Kind::Variant;
     variants_ = std::move(values);
 }
 
 void Column::append(const QVariant& value) {
+    // The common case while loading: a value of the column's own kind.
+    if (!value.isNull()) {
+        switch (kind_) {
+        case Kind::Int:
+            if (value.typeId() == QMetaType::Int) {
+                ints_.push_back(*static_cast<const int*>(value.constData()));
+                nulls_.push_back(false);
+                return;
+            }
+            break;
+        case Kind::Double:
+            if (value.typeId() == QMetaType::Double) {
+                doubles_.push_back(*static_cast<const double*>(value.constData()));
+                nulls_.push_back(false);
+                return;
+            }
+            break;
+        case Kind::Text:
+            if (value.typeId() == QMetaType::QString) {
+                const QString& text = *static_cast<const QString*>(value.constData());
+                if (utf8_.size() + text.size() * 3 <= kMaxTextBytes) {
+                    const qsizetype offset = utf8_.size();
+                    appendUtf8(utf8_, text);
+                    spans_.push_back(Span{std::uint32_t(offset), std::uint32_t(utf8_.size() - offset)});
+                    nulls_.push_back(false);
+                    return;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
     nulls_.push_back(true);
     switch (kind_) {
     case Kind::Int:
@@ -258,24 +291,23 @@ void Column::storeText(int row, QStringView text) {
     const auto r = std::size_t(row);
     if (!nulls_[r])
         unusedText_ += spans_[r].length;
-    const std::size_t offset = utf8_.size();
+    const qsizetype offset = utf8_.size();
     appendUtf8(utf8_, text);
     spans_[r] = Span{std::uint32_t(offset), std::uint32_t(utf8_.size() - offset)};
     // Texts replaced one by one leave their old bytes behind: gather the live ones once the
     // dead ones weigh as much.
-    if (unusedText_ > 4096 && unusedText_ * 2 > utf8_.size())
+    if (unusedText_ > 4096 && qsizetype(unusedText_ * 2) > utf8_.size())
         compactText();
 }
 
 void Column::compactText() {
-    std::vector<char> compact;
-    compact.reserve(utf8_.size() - unusedText_);
+    QByteArray compact;
+    compact.reserve(utf8_.size() - qsizetype(unusedText_));
     for (std::size_t r = 0; r < spans_.size(); ++r) {
         Span& span = spans_[r];
-        const std::size_t offset = compact.size();
+        const qsizetype offset = compact.size();
         if (!nulls_[r])
-            compact.insert(compact.end(), utf8_.begin() + span.offset,
-                           utf8_.begin() + span.offset + span.length);
+            compact.append(utf8_.constData() + span.offset, span.length);
         span = Span{std::uint32_t(offset), nulls_[r] ? 0 : span.length};
     }
     utf8_ = std::move(compact);
@@ -324,7 +356,7 @@ void Column::squeeze() {
     longs_.shrink_to_fit();
     doubles_.shrink_to_fit();
     spans_.shrink_to_fit();
-    utf8_.shrink_to_fit();
+    utf8_.squeeze();
     variants_.shrink_to_fit();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QVariant>
 #include <QVector>
@@ -55,7 +56,7 @@ private:
     std::vector<qint64> longs_;
     std::vector<double> doubles_;
     std::vector<Span> spans_;
-    std::vector<char> utf8_;
+    QByteArray utf8_;
     std::size_t unusedText_ = 0; // bytes of texts since replaced
     std::vector<QVariant> variants_;
 };

@@ -13,12 +13,57 @@ QString quotedName(const QString& name) {
     return '"' + copy.replace('"', QStringLiteral("\"\"")) + '"';
 }
 
-// The dataset's SQL as the body of a derived table: no final ';'.
+// The words of an SQL text outside strings, quoted names, comments and parentheses, with
+// where each starts.
+QVector<QPair<QString, qsizetype>> topLevelWords(const QString& sql) {
+    QVector<QPair<QString, qsizetype>> words;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            i = end < 0 ? n : end + 1;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const qsizetype end = sql.indexOf('\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            ++i;
+        } else if (c.isLetter() || c == '_') {
+            const qsizetype start = i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == '_' || sql[i] == '$'))
+                ++i;
+            if (depth == 0)
+                words.append({sql.mid(start, i - start).toUpper(), start});
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+// The dataset's SQL as the body of a derived table: no final ';', and no final ORDER BY
+// where the order cannot change which rows are in the set (no FIRST, SKIP, ROWS, OFFSET or
+// FETCH): the engine would walk the whole ordering index instead of reading the one row.
 QString derivedBody(const QString& sql) {
     QString body = sql.trimmed();
     while (body.endsWith(';'))
         body = body.chopped(1).trimmed();
-    return body;
+    const auto words = topLevelWords(body);
+    static const QStringList limits{"FIRST", "SKIP", "ROWS", "OFFSET", "FETCH"};
+    qsizetype order = -1;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        if (limits.contains(words[w].first))
+            return body;
+        if (words[w].first == QLatin1String("ORDER") && w + 1 < words.size() && words[w + 1].first == "BY")
+            order = words[w].second;
+    }
+    return order < 0 ? body : body.left(order).trimmed();
 }
 
 constexpr int kRowsBetweenClockChecks = 256;
@@ -67,8 +112,9 @@ QStringList Dataset::keyFields() const {
 }
 
 std::optional<Dataset::Loaded> Dataset::fetch() {
+    // Asked again from an event handled during its own fetch: the fetch under way stands.
     if (fetching_)
-        throw DbError(tr("Le jeu de données « %1 » est déjà en cours de lecture.").arg(name_), sql_);
+        return std::nullopt;
     fetching_ = true;
     struct Done {
         bool& flag;
@@ -187,9 +233,14 @@ std::optional<Row> Dataset::readRow(const QVariantHash& key) const {
         QStringList conditions;
         int k = 0;
         for (auto it = key.cbegin(); it != key.cend(); ++it, ++k) {
+            // "=" rather than "is not distinct from": with a parameter the engine then
+            // goes through the key's index.
+            if (it.value().isNull()) {
+                conditions << QStringLiteral("%1 is null").arg(quotedName(it.key()));
+                continue;
+            }
             const QString placeholder = QStringLiteral("DS_ROW_KEY_%1").arg(k);
-            conditions
-                << QStringLiteral("%1 is not distinct from :%2").arg(quotedName(it.key()), placeholder);
+            conditions << QStringLiteral("%1 = :%2").arg(quotedName(it.key()), placeholder);
             params.insert(placeholder, it.value());
         }
         sql = QStringLiteral("select * from (\n%1\n) DS_ROW (%2) where %3")

@@ -360,6 +360,21 @@ private slots:
         QCOMPARE(watch.resets.count(), 0);
     }
 
+    void rowReadKeepsTheLimitsOfTheSet() {
+        for (int i = 1; i <= 4; ++i)
+            TableWriter(*db, "U").insert({{"ID", i}, {"NOM", QString("n%1").arg(i)}});
+        // The order decides which rows are in: it stays when a row is read again.
+        Dataset d(db.get(), "U", "select first 2 ID, NOM from U order by ID desc;");
+        Watch watch(d);
+        d.open();
+        QCOMPARE(d.value(0, "ID").toInt(), 4);
+        QVERIFY(d.refreshRow(0));
+        QCOMPARE(d.count(), 2);
+        // A row outside the limit is not taken in.
+        QCOMPARE(d.refreshKey({{"ID", 1}}), -1);
+        QCOMPARE(d.count(), 2);
+    }
+
     void unknownFieldIsAnError() {
         Dataset d("vehicules", {"IMATRICULE_VEHICULE", "NOM"});
         d.appendRow({"12-345", "Kangoo"});
