@@ -93,6 +93,10 @@ void Dataset::refreshCurrentRow() {
     refresh();
 }
 
+void Dataset::assign(const ResultSet& result) {
+    load(result, 0);
+}
+
 void Dataset::load(const ResultSet& result, int preferredRow) {
     beginResetModel();
     if (result.fields != fields_)

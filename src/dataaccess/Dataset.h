@@ -38,6 +38,9 @@ public:
     void refresh();
     // Reads the current row again by its key; a row gone from the database is dropped.
     void refreshCurrentRow();
+    // Takes rows already read (on another connection, in another thread) as its own, in one
+    // reset; the first row becomes current.
+    void assign(const ResultSet& result);
 
     QStringList fieldNames() const { return fields_; }
     int fieldIndex(const QString& field) const;

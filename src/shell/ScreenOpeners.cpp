@@ -1,5 +1,6 @@
 #include "shell/ScreenOpeners.h"
 
+#include "orders/U_Bon_Suivi_Auto.h"
 #include "reference/Entreprise.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
@@ -7,6 +8,7 @@
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
+#include "shell/Base_agence.h"
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
@@ -58,6 +60,10 @@ void registerScreenOpeners() {
     ScreenOpeners::setModal<TF_Operation_entretion>(QStringLiteral("cxButton5"));
     ScreenOpeners::setModal<TF_entreprise>(QStringLiteral("cxButton14"));
     ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
+    // Repair order entry: embedded in the main window.
+    ScreenOpeners::set(QStringLiteral("dxTileControl2Item4"), [](QWidget*) {
+        ScreenOpeners::embedInMainWindow(new TF_Bon_Suivi_Auto(appConnection()));
+    });
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
 }

@@ -30,3 +30,4 @@ void registerShellSnapshots(SnapshotRegistry& registry);
 void registerReferenceSnapshots(SnapshotRegistry& registry);
 void registerReportSnapshots(SnapshotRegistry& registry);
 void registerCompanySnapshots(SnapshotRegistry& registry);
+void registerOrderSnapshots(SnapshotRegistry& registry);

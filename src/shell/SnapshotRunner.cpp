@@ -98,6 +98,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerReferenceSnapshots(registry);
     registerReportSnapshots(registry);
     registerCompanySnapshots(registry);
+    registerOrderSnapshots(registry);
     registry.add(QStringLiteral("DesignerWindow"), [] {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));
