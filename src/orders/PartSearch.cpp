@@ -87,7 +87,9 @@ QString PartSearch::sql() {
     return searchSql;
 }
 
-quint64 PartSearch::search(const QString& text) {
+quint64 PartSearch::search(const QString& typed) {
+    // A box's text is never null: an emptied box matches every part, where a null would match none.
+    const QString text = typed.isNull() ? QStringLiteral("") : typed;
     text_ = text;
     const quint64 request = latest_->load() + 1;
     latest_->store(request);
