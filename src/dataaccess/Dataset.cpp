@@ -99,8 +99,9 @@ void Dataset::assign(const ResultSet& result) {
 
 void Dataset::load(const ResultSet& result, int preferredRow) {
     beginResetModel();
+    // Inside this one reset: a second, nested reset would confuse every view.
     if (result.fields != fields_)
-        setFields(result.fields);
+        takeFields(result.fields);
     rows_ = result.rows;
     open_ = true;
     const int previous = current_;
@@ -195,13 +196,17 @@ bool Dataset::locate(const QVariantHash& values) {
 
 void Dataset::setFields(const QStringList& fields) {
     beginResetModel();
+    takeFields(fields);
+    endResetModel();
+}
+
+void Dataset::takeFields(const QStringList& fields) {
     fields_ = fields;
     fieldIndex_.clear();
     for (int i = 0; i < fields_.size(); ++i)
         fieldIndex_.insert(fields_[i], i);
     for (Row& row : rows_)
         row.resize(fields_.size());
-    endResetModel();
 }
 
 int Dataset::appendRow(const Row& row) {

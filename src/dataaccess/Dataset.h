@@ -85,6 +85,7 @@ signals:
 
 private:
     void load(const ResultSet& result, int preferredRow);
+    void takeFields(const QStringList& fields);
     QVariantHash keyOf(int row) const;
     void onConnectionClosing();
 

@@ -140,6 +140,13 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
 
     buildResultList();
 
+    // Tab follows the boxes as they stand, from the designation to "Valider".
+    QWidget* previous = searchBox();
+    for (QWidget* next : std::initializer_list<QWidget*>{quantity_, unit_, repairedBy_, unitPrice_,
+                                                         observation_, validate_}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     enterChain_ = new kit::EnterChain({quantity_, unit_, repairedBy_, unitPrice_, observation_}, this);
     enterChain_->setFinalAction([this] { validateLine(); });
 }

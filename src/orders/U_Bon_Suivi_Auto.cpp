@@ -497,13 +497,15 @@ QVariant TF_Bon_Suivi_Auto::maintenanceDate() {
     return E10->value();
 }
 
-// The chosen row of a lookup's list; nulls when the box shows no choice.
+// The row of a lookup's list that the box shows (the box keeps it the list's current row);
+// nulls when the box shows no choice.
 QVariantHash TF_Bon_Suivi_Auto::chosenRow(kit::LookupCombo* box, const QStringList& fields) const {
     QVariantHash row;
     da::Dataset* list = box->dataset();
-    const bool chosen = !box->isEmpty() && list->currentRow() >= 0;
+    const int shown = box->currentIndex();
+    const bool chosen = shown >= 0 && shown < list->count();
     for (const QString& field : fields)
-        row.insert(field, chosen ? list->field(field) : QVariant());
+        row.insert(field, chosen ? list->value(shown, field) : QVariant());
     return row;
 }
 
