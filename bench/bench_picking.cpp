@@ -8,7 +8,7 @@
 #include "kit/TextBox.h"
 #include "orders/PartSearch.h"
 #include "orders/U_Choix_Operation_entretion.h"
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include <QApplication>
 #include <QDir>

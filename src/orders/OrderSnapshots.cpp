@@ -1,3 +1,7 @@
+#include "orders/OrderSnapshots.h"
+
+#include "core/Base_agence.h"
+#include "core/Snapshot.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/ChoiceBox.h"
@@ -6,8 +10,6 @@
 #include "orders/PartSearch.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Choix_Operation_entretion.h"
-#include "shell/Base_agence.h"
-#include "shell/Snapshot.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

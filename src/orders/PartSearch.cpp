@@ -21,6 +21,13 @@ const QStringList catalogueFields = {QStringLiteral("ID_PIECES"),          QStri
 
 } // namespace
 
+// The rows of one search, read in the worker thread straight into the dataset's own storage.
+struct SearchRows {
+    QStringList fields;
+    da::ColumnStore store;
+    QString error;
+};
+
 // Lives in the worker thread, where its connection is created, used and closed.
 class PartSearchWorker : public QObject {
 public:
@@ -28,29 +35,39 @@ public:
         : databaseName_(std::move(databaseName)), password_(std::move(password)), latest_(std::move(latest)) {
     }
 
-    // Runs in the worker thread. A request overtaken by a newer one is skipped unrun.
+    // Runs in the worker thread. A request overtaken by a newer one is skipped, or abandoned
+    // while its rows are read: nobody will look at them.
     void run(quint64 request, const QString& text, QObject* receiver,
-             std::function<void(quint64, da::ResultSet, QString)> deliver) {
+             std::function<void(quint64, std::shared_ptr<SearchRows>)> deliver) {
         if (request != latest_->load())
             return;
-        da::ResultSet result;
-        QString error;
+        auto rows = std::make_shared<SearchRows>();
         try {
             if (!connection_) {
                 connection_ = std::make_unique<da::Connection>();
                 connection_->open(databaseName_, password_);
             }
-            result = connection_->select(searchSql, {{QStringLiteral("p"), text}});
+            da::Cursor cursor(*connection_, searchSql, {{QStringLiteral("p"), text}});
+            QVector<QMetaType> types;
+            for (int c = 0; c < cursor.columnCount(); ++c)
+                types << cursor.fieldType(c);
+            rows->fields = cursor.fields();
+            rows->store = da::ColumnStore(types);
+            int count = 0;
+            while (cursor.next()) {
+                rows->store.appendRow([&cursor](int column) { return cursor.value(column); });
+                if (++count % 256 == 0 && request != latest_->load())
+                    return;
+            }
+            rows->store.squeeze();
         } catch (const da::DbError& e) {
-            error = e.message();
+            rows->error = e.message();
             connection_.reset();
         }
         if (request != latest_->load())
             return;
         QMetaObject::invokeMethod(
-            receiver,
-            [deliver, request, result = std::move(result), error] { deliver(request, result, error); },
-            Qt::QueuedConnection);
+            receiver, [deliver, request, rows] { deliver(request, rows); }, Qt::QueuedConnection);
     }
 
     void closeConnection() { connection_.reset(); }
@@ -96,22 +113,21 @@ quint64 PartSearch::search(const QString& typed) {
     PartSearchWorker* worker = worker_;
     // The destructor waits for the worker thread, so the rows are always posted to a live object.
     QMetaObject::invokeMethod(worker, [this, worker, request, text] {
-        worker->run(request, text, this, [this](quint64 r, const da::ResultSet& rows, const QString& error) {
-            receive(r, rows, error);
-        });
+        worker->run(request, text, this,
+                    [this](quint64 r, std::shared_ptr<SearchRows> rows) { receive(r, std::move(rows)); });
     });
     return request;
 }
 
-void PartSearch::receive(quint64 request, const da::ResultSet& result, const QString& error) {
+void PartSearch::receive(quint64 request, std::shared_ptr<SearchRows> rows) {
     if (request != latest_->load())
         return; // a newer text was typed meanwhile: its own rows are coming
     shown_ = request;
-    if (!error.isEmpty()) {
-        emit failed(error);
+    if (!rows->error.isEmpty()) {
+        emit failed(rows->error);
         return;
     }
-    results_->assign(result);
+    results_->assign(rows->fields, std::move(rows->store));
     emit resultsShown(request, results_->count());
 }
 

@@ -12,6 +12,7 @@ class QThread;
 namespace orders {
 
 class PartSearchWorker;
+struct SearchRows;
 
 // The parts catalogue searched by designation as the user types. A keystroke only records the
 // latest text and hands it to a worker thread, which runs the query on a connection of its own
@@ -45,7 +46,7 @@ signals:
     void failed(const QString& message);
 
 private:
-    void receive(quint64 request, const da::ResultSet& result, const QString& error);
+    void receive(quint64 request, std::shared_ptr<SearchRows> rows);
 
     da::Dataset* results_;
     QThread* thread_;

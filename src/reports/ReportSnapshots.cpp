@@ -1,11 +1,11 @@
 #include "reports/ReportSnapshots.h"
 
+#include "core/Base_agence.h"
+#include "core/SiteFolder.h"
+#include "core/Snapshot.h"
 #include "dataaccess/Dataset.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
-#include "shell/Base_agence.h"
-#include "shell/SiteFolder.h"
-#include "shell/Snapshot.h"
 
 #include <QDate>
 #include <QDir>

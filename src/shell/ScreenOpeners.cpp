@@ -1,14 +1,16 @@
 #include "shell/ScreenOpeners.h"
 
+#include "core/Base_agence.h"
+#include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "reference/Entreprise.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
 #include "reference/U_entretien.h"
+#include "reference/U_entretien_enterne.h"
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
-#include "shell/Base_agence.h"
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
@@ -50,7 +52,35 @@ void ScreenOpeners::embedInMainWindow(QWidget* screen) {
         delete screen;
 }
 
+namespace {
+template <typename Screen> void runModal(QWidget* parent) {
+    Screen screen(parent);
+    screen.exec();
+}
+
+// The reference screens opened from the order screens' "+" and "Bibliotheque" buttons; they
+// work on the program's connection, the one the order screens hold.
+void openReferenceScreen(orders::ReferenceTable table, da::Connection&, QWidget* parent) {
+    using orders::ReferenceTable;
+    switch (table) {
+    case ReferenceTable::Subdivisions:
+        return runModal<TF_subdivision>(parent);
+    case ReferenceTable::Vehicles:
+        return runModal<TF_vehicule>(parent);
+    case ReferenceTable::Drivers:
+        return runModal<TF_chauffeur>(parent);
+    case ReferenceTable::Workshops:
+        return runModal<TF_entretien_interne>(parent);
+    case ReferenceTable::Providers:
+        return runModal<TF_entretien>(parent);
+    case ReferenceTable::Parts:
+        return runModal<TF_Operation_entretion>(parent);
+    }
+}
+} // namespace
+
 void registerScreenOpeners() {
+    orders::setReferenceDialogOpener(openReferenceScreen);
     // Reference data, company identity and users: modal dialogs.
     ScreenOpeners::setModal<TF_subdivision>(QStringLiteral("cxButton3"));
     ScreenOpeners::setModal<TF_chauffeur>(QStringLiteral("cxButton1"));

@@ -5,11 +5,11 @@
 #include "KeyInput.h"
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
+#include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/Grid.h"
 #include "orders/PartSearch.h"
-#include "shell/Base_agence.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

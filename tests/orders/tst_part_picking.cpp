@@ -7,6 +7,7 @@
 #include "orders/U_Choix_Operation_entretion.h"
 #include "orders/U_Choix_Operation_entretion_Liste.h"
 #include "orders/U_Modifier_Operation_entretion.h"
+#include "shell/ScreenOpeners.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -323,6 +324,7 @@ private slots:
     }
 
     void libraryRunsTheSearchAgain() {
+        registerScreenOpeners();
         auto w = open<TF_Choix_Operation_entretion>();
         typeInto(w->searchBox(), "courroie");
         QVERIFY(waitForRows(w->search()));
