@@ -3,12 +3,12 @@
 // the rows shown, against the bare query of the same text.
 // Usage: bench_picking [parts] [rounds]
 
+#include "core/SiteFolder.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "kit/Grid.h"
 #include "kit/TextBox.h"
 #include "orders/PartSearch.h"
 #include "orders/U_Choix_Operation_entretion.h"
-#include "core/SiteFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +28,7 @@ DECLARE I INTEGER = 0;
 DECLARE KIND VARCHAR(30);
 DECLARE PLACE VARCHAR(30);
 DECLARE MAKE VARCHAR(30);
+DECLARE NEW_KEY INTEGER;
 BEGIN
   WHILE (I < %1) DO BEGIN
     KIND = DECODE(MOD(I, 8), 0, 'Filtre', 1, 'Plaquette', 2, 'Disque', 3, 'Courroie', 4, 'Joint',
@@ -35,7 +36,7 @@ BEGIN
     PLACE = DECODE(MOD(I / 8, 5), 0, 'avant', 1, 'arrière', 2, 'moteur', 3, 'boîte', 'pont');
     MAKE = DECODE(MOD(I / 40, 6), 0, 'Renault', 1, 'Toyota', 2, 'Mercedes', 3, 'Caterpillar', 4, 'Komatsu', 'SDMO');
     EXECUTE PROCEDURE BIB_PIECES_INS(NULL, KIND || ' ' || PLACE || ' ' || MAKE || ' ' || (I * 7919 - (I * 7919 / 100000) * 100000),
-                                     '', 'R-' || I, 1, 'U');
+                                     '', 'R-' || I, 1, 'U') RETURNING_VALUES :NEW_KEY;
     I = I + 1;
   END
 END)";
