@@ -199,6 +199,10 @@ bool Dataset::refresh() {
     return true;
 }
 
+void Dataset::assign(const QStringList& fields, ColumnStore store) {
+    load(Loaded{fields, std::move(store)}, 0);
+}
+
 void Dataset::load(Loaded loaded, int preferredRow) {
     beginResetModel();
     if (loaded.fields != fields_) {

@@ -77,6 +77,9 @@ public:
     int refreshKey(const QVariantHash& key);
     // refreshRow() of the current row.
     void refreshCurrentRow();
+    // Takes rows already read (on another connection, in another thread) as its own, in one
+    // reset; the first row becomes current.
+    void assign(const QStringList& fields, ColumnStore store);
 
     QStringList fieldNames() const { return fields_; }
     // -1 when there is no such field (no error: for probing).

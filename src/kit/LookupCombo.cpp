@@ -45,22 +45,29 @@ void LookupCombo::setColumns(const QList<LookupColumn>& columns) {
     table->horizontalHeader()->setStretchLastSection(true);
     table->setShowGrid(false);
     setView(table);
+    applyColumns();
+}
+
+// Shows the configured columns only, in their order; again after each re-read, which resets
+// the header (and the fields are known only once the dataset has been opened).
+void LookupCombo::applyColumns() {
+    auto* table = qobject_cast<QTableView*>(view());
+    if (columns_.isEmpty() || !table || !dataset_)
+        return;
     int width = 0;
-    if (dataset_) {
-        for (int c = 0; c < dataset_->columnCount(); ++c)
-            table->setColumnHidden(c, true);
-        for (const LookupColumn& column : columns) {
-            const int index = dataset_->fieldIndex(column.field);
-            if (index < 0)
-                continue;
-            table->setColumnHidden(index, false);
-            table->setColumnWidth(index, column.width);
-            table->horizontalHeader()->moveSection(table->horizontalHeader()->visualIndex(index),
-                                                   int(&column - columns.constData()));
-            width += column.width;
-        }
+    for (int c = 0; c < dataset_->columnCount(); ++c)
+        table->setColumnHidden(c, true);
+    for (int i = 0; i < columns_.size(); ++i) {
+        const LookupColumn& column = columns_[i];
+        const int index = dataset_->fieldIndex(column.field);
+        if (index < 0)
+            continue;
+        table->setColumnHidden(index, false);
+        table->setColumnWidth(index, column.width);
+        table->horizontalHeader()->moveSection(table->horizontalHeader()->visualIndex(index), i);
+        width += column.width;
     }
-    table->setMinimumWidth(width + 20);
+    table->setMinimumWidth(qMax(table->minimumWidth(), width + 20));
 }
 
 int LookupCombo::displayColumn() const {
@@ -115,6 +122,7 @@ void LookupCombo::remember() {
 
 void LookupCombo::restore() {
     setModelColumn(qMax(0, displayColumn()));
+    applyColumns();
     restoring_ = true;
     const int row =
         (!rememberedKey_.isNull() && dataset_) ? dataset_->find({{keyField_, rememberedKey_}}) : -1;

@@ -48,6 +48,7 @@ private:
     void remember();
     void restore();
     int displayColumn() const;
+    void applyColumns();
 
     QPointer<da::Dataset> dataset_;
     QString displayField_;

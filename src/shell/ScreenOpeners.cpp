@@ -1,9 +1,13 @@
 #include "shell/ScreenOpeners.h"
 
+#include "core/Base_agence.h"
+#include "orders/ReferenceDialogs.h"
+#include "orders/U_Bon_Suivi_Auto.h"
 #include "reference/Entreprise.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
 #include "reference/U_entretien.h"
+#include "reference/U_entretien_enterne.h"
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
@@ -48,7 +52,35 @@ void ScreenOpeners::embedInMainWindow(QWidget* screen) {
         delete screen;
 }
 
+namespace {
+template <typename Screen> void runModal(da::Connection& connection, QWidget* parent) {
+    Screen screen(connection, parent);
+    screen.exec();
+}
+
+// The reference screens opened from the order screens' "+" and "Bibliotheque" buttons; they
+// work on the connection the order screen holds.
+void openReferenceScreen(orders::ReferenceTable table, da::Connection& connection, QWidget* parent) {
+    using orders::ReferenceTable;
+    switch (table) {
+    case ReferenceTable::Subdivisions:
+        return runModal<TF_subdivision>(connection, parent);
+    case ReferenceTable::Vehicles:
+        return runModal<TF_vehicule>(connection, parent);
+    case ReferenceTable::Drivers:
+        return runModal<TF_chauffeur>(connection, parent);
+    case ReferenceTable::Workshops:
+        return runModal<TF_entretien_interne>(connection, parent);
+    case ReferenceTable::Providers:
+        return runModal<TF_entretien>(connection, parent);
+    case ReferenceTable::Parts:
+        return runModal<TF_Operation_entretion>(connection, parent);
+    }
+}
+} // namespace
+
 void registerScreenOpeners() {
+    orders::setReferenceDialogOpener(openReferenceScreen);
     // Reference data, company identity and users: modal dialogs.
     ScreenOpeners::setModal<TF_subdivision>(QStringLiteral("cxButton3"));
     ScreenOpeners::setModal<TF_chauffeur>(QStringLiteral("cxButton1"));
@@ -58,6 +90,8 @@ void registerScreenOpeners() {
     ScreenOpeners::setModal<TF_Operation_entretion>(QStringLiteral("cxButton5"));
     ScreenOpeners::setModal<TF_entreprise>(QStringLiteral("cxButton14"));
     ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
+    // Repair order entry: embedded in the main window.
+    ScreenOpeners::setEmbedded<TF_Bon_Suivi_Auto>(QStringLiteral("dxTileControl2Item4"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
 }

@@ -5,6 +5,7 @@
 #include "core/Snapshot.h"
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
+#include "orders/OrderSnapshots.h"
 #include "reference/ReferenceSnapshots.h"
 #include "report/DesignerWindow.h"
 #include "reports/ReportSnapshots.h"
@@ -100,6 +101,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerReferenceSnapshots(registry);
     registerReportSnapshots(registry);
     registerCompanySnapshots(registry);
+    registerOrderSnapshots(registry);
     registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));

@@ -1,0 +1,101 @@
+#include "orders/OrderSnapshots.h"
+
+#include "core/Base_agence.h"
+#include "core/Snapshot.h"
+#include "dataaccess/Dataset.h"
+#include "dataaccess/StoredProc.h"
+#include "kit/ChoiceBox.h"
+#include "kit/LookupCombo.h"
+#include "kit/TextBox.h"
+#include "orders/PartSearch.h"
+#include "orders/U_Bon_Suivi_Auto.h"
+#include "orders/U_Choix_Operation_entretion.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+void chooseFirst(TF_Bon_Suivi_Auto* screen, const QString& box) {
+    auto* lookup = screen->findChild<kit::LookupCombo*>(box);
+    if (lookup && lookup->dataset()->count() > 0)
+        lookup->setKeyValue(lookup->dataset()->value(0, 0));
+}
+
+// A header as a user fills it in, on the sample folder's first subdivision.
+TF_Bon_Suivi_Auto* headerEntry(da::Connection& connection) {
+    auto* screen = new TF_Bon_Suivi_Auto(connection);
+    screen->resize(1280, 720);
+    screen->newOrder();
+    screen->findChild<kit::TextBox*>(QStringLiteral("E1"))->setText(QStringLiteral("0142/2024"));
+    screen->findChild<kit::ChoiceBox*>(QStringLiteral("E20"))->setText(QStringLiteral("interne et externe"));
+    chooseFirst(screen, QStringLiteral("E3"));
+    chooseFirst(screen, QStringLiteral("E4"));
+    chooseFirst(screen, QStringLiteral("E5"));
+    chooseFirst(screen, QStringLiteral("E6"));
+    chooseFirst(screen, QStringLiteral("E21"));
+    screen->findChild<kit::TextBox*>(QStringLiteral("E7"))->setText(QStringLiteral("BC-2024-0311"));
+    screen->findChild<kit::TextBox*>(QStringLiteral("E11"))->setText(QStringLiteral("Vidange et freinage"));
+    screen->findChild<kit::TextBox*>(QStringLiteral("E15"))->setText(QStringLiteral("F-0457"));
+    screen->findChild<kit::ChoiceBox*>(QStringLiteral("E12"))->setText(QStringLiteral("Cheque"));
+    return screen;
+}
+
+// The saved header with two lines, as after two picked parts.
+TF_Bon_Suivi_Auto* lineEntry(da::Connection& connection) {
+    TF_Bon_Suivi_Auto* screen = headerEntry(connection);
+    if (!screen->writeHeader())
+        return screen;
+    const auto addLine = [&](int part, const QString& label, double price, double quantity,
+                             const QString& unit, const QString& type) {
+        da::StoredProc(connection, QStringLiteral("REPARATION_PIECES_INS"))
+            .set(QStringLiteral("ID_REPARATION"), screen->currentOrderId())
+            .set(QStringLiteral("ID_PIECES"), part)
+            .set(QStringLiteral("LIB_PIECES"), label)
+            .set(QStringLiteral("PRIX_U_PIECES"), price)
+            .set(QStringLiteral("QTE_PIECES"), quantity)
+            .set(QStringLiteral("TVA_PIECES"), 0)
+            .set(QStringLiteral("MONTANT_HT_PIECES"), price * quantity)
+            .set(QStringLiteral("MONTANT_TTC_PIECES"), price * quantity)
+            .set(QStringLiteral("OBSERVATION_PIECES"), QStringLiteral(""))
+            .set(QStringLiteral("UNITE_PIECES"), unit)
+            .set(QStringLiteral("TYPE_REP"), type)
+            .execute();
+    };
+    addLine(1, QStringLiteral("Filtre à huile"), 850, 1, QStringLiteral("P"), QStringLiteral("Interne"));
+    addLine(4, QStringLiteral("Huile moteur 15W40"), 620, 7, QStringLiteral("L"), QStringLiteral("Interne"));
+    addLine(0, QStringLiteral("Rectification des disques"), 3500, 1, QStringLiteral("U"),
+            QStringLiteral("Externe"));
+    screen->reloadLines();
+    return screen;
+}
+
+// The picking window with the rows of a typed fragment listed under the search box.
+QWidget* pickingWithList(da::Connection& connection) {
+    auto* window = new TF_Choix_Operation_entretion(connection, {});
+    window->show();
+    window->searchBox()->setText(QStringLiteral("fil"));
+    QEventLoop loop;
+    QObject::connect(window->search(), &orders::PartSearch::resultsShown, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (window->search()->isPending())
+        loop.exec();
+    return window;
+}
+
+} // namespace
+
+void registerOrderSnapshots(SnapshotRegistry& registry) {
+    registry.add(QStringLiteral("TF_Bon_Suivi_Auto"), [](TDataModule1& data) {
+        auto* screen = new TF_Bon_Suivi_Auto(data.connection());
+        screen->resize(1280, 720);
+        return screen;
+    });
+    registry.add(QStringLiteral("TF_Bon_Suivi_Auto-entete"),
+                 [](TDataModule1& data) { return headerEntry(data.connection()); });
+    registry.add(QStringLiteral("TF_Bon_Suivi_Auto-lignes"),
+                 [](TDataModule1& data) { return lineEntry(data.connection()); });
+    registry.add(QStringLiteral("TF_Choix_Operation_entretion"),
+                 [](TDataModule1& data) { return pickingWithList(data.connection()); });
+}

@@ -1,0 +1,245 @@
+#include "orders/PartLineWindow.h"
+
+#include "dataaccess/Dataset.h"
+#include "dataaccess/StoredProc.h"
+#include "kit/AmountBox.h"
+#include "kit/ChoiceBox.h"
+#include "kit/DialogService.h"
+#include "kit/EnterChain.h"
+#include "kit/ErrorDisplay.h"
+#include "kit/FocusLook.h"
+#include "kit/Grid.h"
+#include "kit/TextBox.h"
+#include "orders/PartSearch.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orders {
+
+namespace {
+
+const QString linesTable = QStringLiteral("REPARATION_PIECES");
+
+int columnLength(const da::Connection& connection, const QString& column, int fallback) {
+    int length = 0;
+    kit::ErrorDisplay::run([&] { length = connection.textColumnLength(linesTable, column); });
+    return length > 0 ? length : fallback;
+}
+
+// A box under its caption; the caption is the box's buddy, so the box is found by it.
+QWidget* captioned(const QString& caption, QWidget* box, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* label = new QLabel(caption, cell);
+    label->setBuddy(box);
+    box->setParent(cell);
+    layout->addWidget(label);
+    layout->addWidget(box);
+    return cell;
+}
+
+// Blank boxes are stored as empty texts, never as nulls.
+QString nonNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+PartLineWindow::PartLineWindow(da::Connection& connection, const QString& className, PartLineTarget target,
+                               NextLineReset reset, QWidget* parent)
+    : PartPicker(connection, className, parent), target_(std::move(target)), reset_(reset) {
+    setFixedSize(1060, 420);
+
+    auto* cancel = button(QStringLiteral("SpeedButton3"), tr("Annuler"));
+    auto* library = button(QStringLiteral("cxButton1"), tr("Bibliotheque"));
+    library->setToolTip(tr("Bibliothèque"));
+    validate_ = button(QStringLiteral("cxButton2"), tr("Valider"));
+    validate_->setMinimumWidth(160);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(library, &QPushButton::clicked, this, &PartPicker::openLibrary);
+    connect(validate_, &QPushButton::clicked, this, &PartLineWindow::validateLine);
+
+    partId_ = new QLineEdit;
+    partId_->setObjectName(QStringLiteral("cxCurrencyEdit1"));
+    partId_->setEnabled(false);
+    partId_->setFixedWidth(70);
+    partId_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    quantity_ = new QLineEdit;
+    quantity_->setObjectName(QStringLiteral("E3"));
+    quantity_->setValidator(new QIntValidator(0, 999999999, quantity_));
+    quantity_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    quantity_->setFixedWidth(80);
+    quantity_->setText(QStringLiteral("1"));
+    kit::applyFocusLook(quantity_, kit::FocusLook::Entry);
+
+    unit_ = new kit::ChoiceBox({QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("L"),
+                                QStringLiteral("KG"), QStringLiteral("M"), QStringLiteral("M2"),
+                                QStringLiteral("M3")});
+    unit_->setObjectName(QStringLiteral("E7"));
+    unit_->setMaxLength(columnLength(connection, QStringLiteral("UNITE_PIECES"), 10));
+    unit_->setText(QStringLiteral("P"));
+
+    repairedBy_ = new kit::ChoiceBox({QStringLiteral("Interne"), QStringLiteral("Externe")});
+    repairedBy_->setObjectName(QStringLiteral("E8"));
+    repairedBy_->setMaxLength(columnLength(connection, QStringLiteral("TYPE_REP"), 10));
+    repairedBy_->setText(QStringLiteral("Interne"));
+
+    unitPrice_ = new kit::AmountBox;
+    unitPrice_->setObjectName(QStringLiteral("E4"));
+    unitPrice_->setFixedWidth(120);
+    unitPrice_->setAmount(0);
+
+    rate_ = new QComboBox;
+    rate_->setObjectName(QStringLiteral("E5"));
+    rate_->addItems({QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("19")});
+
+    auto* remark = new kit::TextBox;
+    remark->setMaxLength(columnLength(connection, QStringLiteral("OBSERVATION_PIECES"), 200));
+    observation_ = remark;
+    observation_->setObjectName(QStringLiteral("E11"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(cancel);
+    top->addStretch();
+    top->addWidget(library);
+
+    searchCell_ = buildSearchBox(tr("Opération"));
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(captioned(tr("N°"), partId_, this));
+    boxes->addWidget(searchCell_, 3);
+    boxes->addWidget(captioned(tr("Quantité"), quantity_, this));
+    boxes->addWidget(captioned(tr("Unite"), unit_, this));
+    boxes->addWidget(captioned(tr("Réparer"), repairedBy_, this));
+    boxes->addWidget(captioned(tr("Prix Unitaire"), unitPrice_, this));
+    QWidget* rateCell = captioned(tr("TVA"), rate_, this);
+    rateCell->hide(); // lines are entered without tax
+    boxes->addWidget(rateCell);
+    boxes->addWidget(captioned(tr("Observation"), observation_, this), 2);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(validate_);
+    bottom->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    layout->addLayout(boxes);
+    layout->addStretch();
+    layout->addLayout(bottom);
+
+    buildResultList();
+
+    // Tab follows the boxes as they stand, from the designation to "Valider".
+    QWidget* previous = searchBox();
+    for (QWidget* next : std::initializer_list<QWidget*>{quantity_, unit_, repairedBy_, unitPrice_,
+                                                         observation_, validate_}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    enterChain_ = new kit::EnterChain({quantity_, unit_, repairedBy_, unitPrice_, observation_}, this);
+    enterChain_->setFinalAction([this] { validateLine(); });
+}
+
+void PartLineWindow::showEvent(QShowEvent* event) {
+    PartPicker::showEvent(event);
+    focusSearchBox();
+}
+
+QRect PartLineWindow::listGeometry() const {
+    const QPoint below = searchCell_->mapTo(this, QPoint(0, searchCell_->height()));
+    const int bottom = validate_->mapTo(this, QPoint(0, 0)).y() - 8;
+    return QRect(below.x(), below.y() + 2, width() - below.x() - 12, qMax(80, bottom - below.y() - 2));
+}
+
+void PartLineWindow::pickCurrentRow() {
+    da::Dataset* rows = results();
+    if (rows->currentRow() < 0)
+        return;
+    unit_->setText(rows->text(QStringLiteral("UNITE_PIECES")));
+    partId_->setText(rows->field(QStringLiteral("ID_PIECES")).toString());
+    setTextWithoutList(rows->text(QStringLiteral("LIBELLE_PIECES")));
+    quantity_->setFocus(Qt::OtherFocusReason);
+    quantity_->setText(QStringLiteral("1"));
+    hideList();
+}
+
+double PartLineWindow::amountBeforeTax(double unitPrice, double quantity) {
+    return unitPrice * quantity;
+}
+
+double PartLineWindow::amountWithTax(int rate, double unitPrice, double quantity) {
+    return (rate * unitPrice / 100 + unitPrice) * quantity;
+}
+
+bool PartLineWindow::refuse(QWidget* box, const QString& message) {
+    box->setFocus(Qt::OtherFocusReason);
+    kit::dialogs().message(this, kit::DialogService::Icon::Warning, windowTitle(), message);
+    return false;
+}
+
+bool PartLineWindow::validateLine() {
+    if (saving_)
+        return false; // a second click while the line is being written
+    if (quantity_->text().isEmpty())
+        return refuse(quantity_, tr("Entrer la Quantité"));
+    // A price that cannot be read is no price either.
+    if (unitPrice_->text().trimmed().isEmpty() || unitPrice_->value().isNull())
+        return refuse(unitPrice_, tr("Entrer le Prix"));
+    if (searchBox()->text().isEmpty())
+        return refuse(searchBox(), tr("Sélectionnez l'Operation"));
+    const QVariant order = target_.orderId ? target_.orderId() : QVariant();
+    if (order.isNull())
+        return refuse(searchBox(), tr("Aucun bon de réparation n'est choisi."));
+
+    const double quantity = quantity_->text().toDouble();
+    const double price = unitPrice_->amount();
+    const int rate = rate_->currentText().toInt();
+    const QString partText = partId_->text();
+    da::StoredProc insert(connection(), QStringLiteral("REPARATION_PIECES_INS"));
+    insert.set(QStringLiteral("ID_REPARATION"), order)
+        .set(QStringLiteral("ID_PIECES"), partText.isEmpty() ? 0 : partText.toInt())
+        .set(QStringLiteral("LIB_PIECES"), searchBox()->text())
+        .set(QStringLiteral("PRIX_U_PIECES"), price)
+        .set(QStringLiteral("QTE_PIECES"), quantity)
+        .set(QStringLiteral("TVA_PIECES"), rate)
+        .set(QStringLiteral("MONTANT_HT_PIECES"), amountBeforeTax(price, quantity))
+        .set(QStringLiteral("UNITE_PIECES"), nonNull(unit_->text()))
+        .set(QStringLiteral("OBSERVATION_PIECES"), nonNull(observation_->text()))
+        .set(QStringLiteral("TYPE_REP"), nonNull(repairedBy_->text()))
+        .set(QStringLiteral("MONTANT_TTC_PIECES"), amountWithTax(rate, price, quantity));
+
+    saving_ = true;
+    validate_->setEnabled(false);
+    const bool written = kit::ErrorDisplay::run([&] { insert.execute(); }, this);
+    validate_->setEnabled(true);
+    saving_ = false;
+    if (!written)
+        return false;
+    if (target_.lineAdded)
+        kit::ErrorDisplay::run(target_.lineAdded, this);
+    prepareNextLine();
+    return true;
+}
+
+void PartLineWindow::prepareNextLine() {
+    focusSearchBox();
+    quantity_->setText(QStringLiteral("1"));
+    unitPrice_->setAmount(1);
+    if (!reset_.keepObservation)
+        observation_->clear();
+    if (reset_.searchAgain)
+        search()->rerun();
+}
+
+} // namespace orders

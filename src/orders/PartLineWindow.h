@@ -1,0 +1,82 @@
+#pragma once
+
+#include "orders/PartPicker.h"
+
+#include <QVariant>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace kit {
+class AmountBox;
+class ChoiceBox;
+class EnterChain;
+} // namespace kit
+
+namespace orders {
+
+// The order a picking window adds lines to, and what follows each added line.
+struct PartLineTarget {
+    std::function<QVariant()> orderId; // ID_REPARATION of the order; null when there is none
+    std::function<void()> lineAdded;   // re-reads the lines that the caller shows
+};
+
+// How the boxes are prepared for the next line once one has been written.
+struct NextLineReset {
+    bool keepObservation = false;
+    bool searchAgain = false; // run the search again with the designation still in the box
+};
+
+// A picking window that writes part lines: the search, then quantity, unit, who did the work,
+// unit price and observation; each "Valider" writes one REPARATION_PIECES row through
+// REPARATION_PIECES_INS and the window stays open for the next line.
+class PartLineWindow : public PartPicker {
+    Q_OBJECT
+public:
+    QLineEdit* partId() const { return partId_; }
+    QLineEdit* quantity() const { return quantity_; }
+    kit::ChoiceBox* unit() const { return unit_; }
+    kit::ChoiceBox* repairedBy() const { return repairedBy_; }
+    kit::AmountBox* unitPrice() const { return unitPrice_; }
+    QComboBox* rate() const { return rate_; }
+    QLineEdit* observation() const { return observation_; }
+
+    // The two amounts of a line, in floating point and in this order, never rounded.
+    static double amountBeforeTax(double unitPrice, double quantity);
+    static double amountWithTax(int rate, double unitPrice, double quantity);
+
+public slots:
+    // Checks the boxes, writes the line and prepares the next one; false when nothing was written.
+    bool validateLine();
+
+protected:
+    PartLineWindow(da::Connection& connection, const QString& className, PartLineTarget target,
+                   NextLineReset reset, QWidget* parent);
+
+    void enterInList() override { pickCurrentRow(); }
+    void doubleClickInList() override { pickCurrentRow(); }
+    QRect listGeometry() const override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void pickCurrentRow();
+    bool refuse(QWidget* box, const QString& message);
+    void prepareNextLine();
+
+    PartLineTarget target_;
+    NextLineReset reset_;
+    QWidget* searchCell_ = nullptr;
+    QLineEdit* partId_ = nullptr;
+    QLineEdit* quantity_ = nullptr;
+    kit::ChoiceBox* unit_ = nullptr;
+    kit::ChoiceBox* repairedBy_ = nullptr;
+    kit::AmountBox* unitPrice_ = nullptr;
+    QComboBox* rate_ = nullptr;
+    QLineEdit* observation_ = nullptr;
+    QPushButton* validate_ = nullptr;
+    kit::EnterChain* enterChain_ = nullptr;
+    bool saving_ = false;
+};
+
+} // namespace orders

@@ -1,0 +1,134 @@
+#include "orders/PartSearch.h"
+
+#include "dataaccess/DbError.h"
+
+#include <QThread>
+#include <functional>
+#include <limits>
+
+namespace orders {
+
+namespace {
+
+// The parameter is cast so that the engine knows its type, at the length of the designation,
+// which the search box never exceeds.
+const QString searchSql = QStringLiteral("select * from BIB_PIECES Where upper(LIBELLE_PIECES) like "
+                                         "'%'||UPPER(cast(:p as varchar(200)))||'%'");
+
+const QStringList catalogueFields = {QStringLiteral("ID_PIECES"),          QStringLiteral("LIBELLE_PIECES"),
+                                     QStringLiteral("OBSERVATION_PIECES"), QStringLiteral("REF_PIECES"),
+                                     QStringLiteral("ID_FAMILLIE_PIECES"), QStringLiteral("UNITE_PIECES")};
+
+} // namespace
+
+// The rows of one search, read in the worker thread straight into the dataset's own storage.
+struct SearchRows {
+    QStringList fields;
+    da::ColumnStore store;
+    QString error;
+};
+
+// Lives in the worker thread, where its connection is created, used and closed.
+class PartSearchWorker : public QObject {
+public:
+    PartSearchWorker(QString databaseName, QString password, std::shared_ptr<std::atomic<quint64>> latest)
+        : databaseName_(std::move(databaseName)), password_(std::move(password)), latest_(std::move(latest)) {
+    }
+
+    // Runs in the worker thread. A request overtaken by a newer one is skipped, or abandoned
+    // while its rows are read: nobody will look at them.
+    void run(quint64 request, const QString& text, QObject* receiver,
+             std::function<void(quint64, std::shared_ptr<SearchRows>)> deliver) {
+        if (request != latest_->load())
+            return;
+        auto rows = std::make_shared<SearchRows>();
+        try {
+            if (!connection_) {
+                connection_ = std::make_unique<da::Connection>();
+                connection_->open(databaseName_, password_);
+            }
+            da::Cursor cursor(*connection_, searchSql, {{QStringLiteral("p"), text}});
+            QVector<QMetaType> types;
+            for (int c = 0; c < cursor.columnCount(); ++c)
+                types << cursor.fieldType(c);
+            rows->fields = cursor.fields();
+            rows->store = da::ColumnStore(types);
+            int count = 0;
+            while (cursor.next()) {
+                rows->store.appendRow([&cursor](int column) { return cursor.value(column); });
+                if (++count % 256 == 0 && request != latest_->load())
+                    return;
+            }
+            rows->store.squeeze();
+        } catch (const da::DbError& e) {
+            rows->error = e.message();
+            connection_.reset();
+        }
+        if (request != latest_->load())
+            return;
+        QMetaObject::invokeMethod(
+            receiver, [deliver, request, rows] { deliver(request, rows); }, Qt::QueuedConnection);
+    }
+
+    void closeConnection() { connection_.reset(); }
+
+private:
+    QString databaseName_;
+    QString password_;
+    std::shared_ptr<std::atomic<quint64>> latest_;
+    std::unique_ptr<da::Connection> connection_;
+};
+
+PartSearch::PartSearch(const da::Connection& connection, QObject* parent)
+    : QObject(parent), results_(new da::Dataset(QStringLiteral("BIB_PIECES"), catalogueFields, this)),
+      thread_(new QThread(this)), latest_(std::make_shared<std::atomic<quint64>>(0)) {
+    worker_ = new PartSearchWorker(connection.databaseName(), connection.database().password(), latest_);
+    worker_->moveToThread(thread_);
+    thread_->setObjectName(QStringLiteral("PartSearch"));
+    thread_->start();
+}
+
+PartSearch::~PartSearch() {
+    // Whatever is still queued is skipped; the connection is closed in the thread that opened it.
+    latest_->store(std::numeric_limits<quint64>::max());
+    PartSearchWorker* worker = worker_;
+    QMetaObject::invokeMethod(worker, [worker] {
+        worker->closeConnection();
+        delete worker;
+        QThread::currentThread()->quit();
+    });
+    thread_->wait();
+}
+
+QString PartSearch::sql() {
+    return searchSql;
+}
+
+quint64 PartSearch::search(const QString& typed) {
+    // A box's text is never null: an emptied box matches every part, where a null would match none.
+    const QString text = typed.isNull() ? QStringLiteral("") : typed;
+    text_ = text;
+    const quint64 request = latest_->load() + 1;
+    latest_->store(request);
+    PartSearchWorker* worker = worker_;
+    // The destructor waits for the worker thread, so the rows are always posted to a live object.
+    QMetaObject::invokeMethod(worker, [this, worker, request, text] {
+        worker->run(request, text, this,
+                    [this](quint64 r, std::shared_ptr<SearchRows> rows) { receive(r, std::move(rows)); });
+    });
+    return request;
+}
+
+void PartSearch::receive(quint64 request, std::shared_ptr<SearchRows> rows) {
+    if (request != latest_->load())
+        return; // a newer text was typed meanwhile: its own rows are coming
+    shown_ = request;
+    if (!rows->error.isEmpty()) {
+        emit failed(rows->error);
+        return;
+    }
+    results_->assign(rows->fields, std::move(rows->store));
+    emit resultsShown(request, results_->count());
+}
+
+} // namespace orders

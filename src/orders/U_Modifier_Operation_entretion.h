@@ -1,0 +1,20 @@
+#pragma once
+
+#include "orders/PartLineWindow.h"
+
+namespace da {
+class Dataset;
+}
+
+// Adds lines to a stored order chosen in the repair order list. The observation stays for the
+// next line and the search runs again with the designation still in the box.
+class TF_Modifier_Operation_entretion : public orders::PartLineWindow {
+    Q_OBJECT
+public:
+    TF_Modifier_Operation_entretion(da::Connection& connection, orders::PartLineTarget target,
+                                    QWidget* parent = nullptr);
+    // The list's order query gives the order (its current row's ID_REPARATION); its lines query
+    // is read again after each line.
+    TF_Modifier_Operation_entretion(da::Connection& connection, da::Dataset* orders, da::Dataset* lines,
+                                    QWidget* parent = nullptr);
+};
