@@ -96,7 +96,7 @@ void Dataset::refreshCurrentRow() {
 void Dataset::load(const ResultSet& result, int preferredRow) {
     beginResetModel();
     if (result.fields != fields_)
-        setFields(result.fields);
+        assignFields(result.fields);
     rows_ = result.rows;
     open_ = true;
     const int previous = current_;
@@ -191,13 +191,18 @@ bool Dataset::locate(const QVariantHash& values) {
 
 void Dataset::setFields(const QStringList& fields) {
     beginResetModel();
+    assignFields(fields);
+    endResetModel();
+}
+
+// Inside a reset already begun: a second one would nest.
+void Dataset::assignFields(const QStringList& fields) {
     fields_ = fields;
     fieldIndex_.clear();
     for (int i = 0; i < fields_.size(); ++i)
         fieldIndex_.insert(fields_[i], i);
     for (Row& row : rows_)
         row.resize(fields_.size());
-    endResetModel();
 }
 
 int Dataset::appendRow(const Row& row) {

@@ -82,6 +82,7 @@ signals:
 
 private:
     void load(const ResultSet& result, int preferredRow);
+    void assignFields(const QStringList& fields);
     QVariantHash keyOf(int row) const;
     void onConnectionClosing();
 

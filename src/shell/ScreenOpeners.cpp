@@ -7,6 +7,9 @@
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
+#include "reports/U_Fiches_Suivi.h"
+#include "reports/U_Fiches_Suivi2.h"
+#include "shell/Base_agence.h"
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
@@ -58,6 +61,13 @@ void registerScreenOpeners() {
     ScreenOpeners::setModal<TF_Operation_entretion>(QStringLiteral("cxButton5"));
     ScreenOpeners::setModal<TF_entreprise>(QStringLiteral("cxButton14"));
     ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
+    // Statistics sheets and the consumption list: embedded in the main window.
+    ScreenOpeners::set(QStringLiteral("dxTileControl2Item1"), [](QWidget*) {
+        ScreenOpeners::embedInMainWindow(new TF_Fiches_Suivi(appConnection()));
+    });
+    ScreenOpeners::set(QStringLiteral("dxTileControl2Item6"), [](QWidget*) {
+        ScreenOpeners::embedInMainWindow(new TF_Fiches_Suivi2(appConnection()));
+    });
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
 }
