@@ -5,7 +5,7 @@
 #include "report/DesignerHook.h"
 #include "shell/NC.h"
 #include "shell/ScreenOpeners.h"
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 #include "shell/SnapshotRunner.h"
 
 #include <QCommandLineParser>

@@ -7,6 +7,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <ibase.h>
 
 namespace da {
 
@@ -37,7 +39,112 @@ QVariant decoded(const QVariant& value, bool textBlob) {
     return value;
 }
 
+enum class StatementKind { Rows, OneRow, NoRows };
+
+// What the engine says the prepared statement is. A select (and a selectable EXECUTE BLOCK)
+// delivers rows to fetch; an EXECUTE PROCEDURE, an executable EXECUTE BLOCK or an
+// INSERT ... RETURNING hands back at most its one output row, which the driver would repeat
+// on every fetch; anything else has nothing to fetch.
+isc_stmt_handle statementHandle(const QSqlQuery& query) {
+    const QVariant handle = query.result()->handle();
+    if (handle.metaType() != QMetaType::fromType<isc_stmt_handle>())
+        return 0;
+    return *static_cast<const isc_stmt_handle*>(handle.constData());
+}
+
+StatementKind statementKind(const QSqlQuery& query) {
+    isc_stmt_handle statement = statementHandle(query);
+    ISC_STATUS_ARRAY status{};
+    char item = isc_info_sql_stmt_type;
+    char buffer[16]{};
+    if (isc_dsql_sql_info(status, &statement, 1, &item, sizeof buffer, buffer) || buffer[0] != item)
+        return StatementKind::NoRows;
+    const short length = short(isc_vax_integer(buffer + 1, 2));
+    switch (isc_vax_integer(buffer + 3, length)) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+        return StatementKind::Rows;
+    case isc_info_sql_stmt_exec_procedure:
+        return StatementKind::OneRow;
+    default:
+        return StatementKind::NoRows;
+    }
+}
+
+// Which result columns are text BLOBs (sub-type 1), as the prepared statement describes them:
+// the driver hands every BLOB over as bytes.
+QVector<bool> textBlobColumns(const QSqlQuery& query, int count) {
+    QVector<bool> result(count, false);
+    isc_stmt_handle statement = statementHandle(query);
+    std::vector<char> memory(XSQLDA_LENGTH(count));
+    auto* description = reinterpret_cast<XSQLDA*>(memory.data());
+    description->version = SQLDA_VERSION1;
+    description->sqln = short(count);
+    ISC_STATUS_ARRAY status{};
+    if (isc_dsql_describe(status, &statement, SQLDA_VERSION1, description) || description->sqld != count)
+        return result;
+    for (int i = 0; i < count; ++i)
+        result[i] =
+            (description->sqlvar[i].sqltype & ~1) == SQL_BLOB && description->sqlvar[i].sqlsubtype == 1;
+    return result;
+}
+
 } // namespace
+
+Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantHash& params)
+    : query_(std::make_unique<QSqlQuery>(connection.database())), sql_(sql) {
+    if (!connection.isOpen())
+        throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."), sql);
+    QSqlQuery& query = *query_;
+    query.setForwardOnly(true);
+    // Without parameters the text goes to the database untouched: procedure bodies hold
+    // ":NAME" variables that must not be taken for placeholders.
+    if (params.isEmpty()) {
+        if (!query.exec(sql))
+            throw DbError(errorText(query.lastError()), sql);
+    } else {
+        if (!query.prepare(sql))
+            throw DbError(errorText(query.lastError()), sql);
+        bindAll(query, params);
+        if (!query.exec())
+            throw DbError(errorText(query.lastError()), sql);
+    }
+    const QSqlRecord record = query.record();
+    const StatementKind kind = record.isEmpty() ? StatementKind::NoRows : statementKind(query);
+    done_ = kind == StatementKind::NoRows;
+    singleRow_ = kind == StatementKind::OneRow;
+    if (done_)
+        return;
+    QStringList names;
+    bool bytes = false;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        names << field.name();
+        types_ << field.metaType();
+        bytes = bytes || field.metaType().id() == QMetaType::QByteArray;
+    }
+    fields_ = uniqueFieldNames(names);
+    textBlob_ = bytes ? textBlobColumns(query, int(record.count())) : QVector<bool>(record.count(), false);
+}
+
+Cursor::~Cursor() = default;
+
+bool Cursor::next() {
+    if (done_)
+        return false;
+    done_ = singleRow_;
+    if (query_->next())
+        return true;
+    done_ = true;
+    // A value longer than the column it is compared with fails only while fetching.
+    if (query_->lastError().isValid())
+        throw DbError(errorText(query_->lastError()), sql_);
+    return false;
+}
+
+QVariant Cursor::value(int column) const {
+    return decoded(query_->value(column), textBlob_[column]);
+}
 
 QStringList uniqueFieldNames(const QStringList& names) {
     QStringList result;
@@ -83,8 +190,6 @@ void Connection::close() {
     }
     procedureCache_.clear();
     columnLengthCache_.clear();
-    textBlobColumns_.clear();
-    textBlobColumnsLoaded_ = false;
 }
 
 bool Connection::isOpen() const {
@@ -100,64 +205,16 @@ QSqlDatabase Connection::database() const {
 }
 
 ResultSet Connection::select(const QString& sql, const QVariantHash& params) const {
-    if (!isOpen())
-        throw DbError(tr("Aucun dossier de travail n'est ouvert."), sql);
     ResultSet result;
-    {
-        QSqlQuery query(database());
-        query.setForwardOnly(true);
-        // Without parameters the text goes to the database untouched: procedure bodies hold
-        // ":NAME" variables that must not be taken for placeholders.
-        if (params.isEmpty()) {
-            if (!query.exec(sql))
-                throw DbError(errorText(query.lastError()), sql);
-        } else {
-            if (!query.prepare(sql))
-                throw DbError(errorText(query.lastError()), sql);
-            bindAll(query, params);
-            if (!query.exec())
-                throw DbError(errorText(query.lastError()), sql);
-        }
-        if (query.isSelect()) {
-            const QSqlRecord record = query.record();
-            QStringList names;
-            for (int i = 0; i < record.count(); ++i)
-                names << record.fieldName(i);
-            result.fields = uniqueFieldNames(names);
-            QVector<bool> textBlob(record.count());
-            for (int i = 0; i < record.count(); ++i)
-                textBlob[i] =
-                    record.field(i).metaType().id() == QMetaType::QByteArray && isTextBlobColumn(names[i]);
-            // The driver hands an EXECUTE PROCEDURE's output row again on every fetch.
-            const bool singleRow =
-                sql.trimmed().startsWith(QLatin1String("EXECUTE PROCEDURE"), Qt::CaseInsensitive);
-            // A procedure without outputs has nothing to fetch (and the driver must not try).
-            while ((!singleRow || record.count() > 0) && query.next()) {
-                Row row(record.count());
-                for (int i = 0; i < record.count(); ++i)
-                    row[i] = decoded(query.value(i), textBlob[i]);
-                result.rows.append(std::move(row));
-                if (singleRow)
-                    break;
-            }
-            // A value longer than the column it is compared with fails only while fetching.
-            if (query.lastError().isValid())
-                throw DbError(errorText(query.lastError()), sql);
-        } else {
-            // EXECUTE PROCEDURE with outputs: the driver exposes the single output row.
-            const QSqlRecord record = query.record();
-            if (record.count() > 0 && query.next()) {
-                QStringList names;
-                Row row(record.count());
-                for (int i = 0; i < record.count(); ++i) {
-                    names << record.fieldName(i);
-                    row[i] = query.value(i);
-                }
-                result.fields = uniqueFieldNames(names);
-                result.rows.append(row);
-            }
-        }
-    } // the query, and with it its transaction, ends here
+    Cursor cursor(*this, sql, params);
+    result.fields = cursor.fields();
+    const int columns = cursor.columnCount();
+    while (cursor.next()) {
+        Row row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = cursor.value(i);
+        result.rows.append(std::move(row));
+    }
     return result;
 }
 
@@ -219,25 +276,6 @@ int Connection::textColumnLength(const QString& table, const QString& column) co
                                   text ? row[1].toInt() : 0);
     }
     return columnLengthCache_.value(key, 0);
-}
-
-bool Connection::isTextBlobColumn(const QString& column) const {
-    if (!textBlobColumnsLoaded_)
-        loadTextBlobColumns();
-    return textBlobColumns_.contains(column.toUpper());
-}
-
-void Connection::loadTextBlobColumns() const {
-    textBlobColumnsLoaded_ = true;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("select distinct trim(rf.RDB$FIELD_NAME) from RDB$RELATION_FIELDS rf "
-                                  "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                                  "where f.RDB$FIELD_TYPE = 261 and f.RDB$FIELD_SUB_TYPE = 1 "
-                                  "and coalesce(rf.RDB$SYSTEM_FLAG, 0) = 0"))) {
-        while (query.next())
-            textBlobColumns_.insert(query.value(0).toString().trimmed());
-    }
 }
 
 } // namespace da

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+
+class QSqlQuery;
 
 namespace da {
 
@@ -49,7 +52,6 @@ public:
     // Catalogue facts read once per opening.
     QVector<ProcedureParameter> procedureParameters(const QString& procedure) const;
     int textColumnLength(const QString& table, const QString& column) const; // 0 when not a text
-    bool isTextBlobColumn(const QString& column) const;
 
     QSqlDatabase database() const;
 
@@ -58,13 +60,42 @@ signals:
     void aboutToClose();
 
 private:
-    void loadTextBlobColumns() const;
-
     QString connectionName_;
     mutable QHash<QString, QVector<ProcedureParameter>> procedureCache_;
     mutable QHash<QString, int> columnLengthCache_;
-    mutable QSet<QString> textBlobColumns_;
-    mutable bool textBlobColumnsLoaded_ = false;
+};
+
+// One statement being read: prepared and executed by the constructor, its rows read one at a
+// time. Whether there are rows to read is taken from the prepared statement (its type and its
+// result columns), never from the SQL text. The query, and with it its transaction, lives as
+// long as the cursor: keep a cursor for the span of one call. Errors throw DbError, including
+// those the engine reports only while rows are fetched.
+class Cursor {
+public:
+    Cursor(const Connection& connection, const QString& sql, const QVariantHash& params = {});
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // Result field names, repeated names already renamed NAME_1, NAME_2.
+    const QStringList& fields() const { return fields_; }
+    int columnCount() const { return int(fields_.size()); }
+    // The type the driver gives the column (also the type of its nulls).
+    QMetaType fieldType(int column) const { return types_.at(column); }
+
+    // Moves to the next row; false once there is none.
+    bool next();
+    // A value of the current row; text BLOBs come decoded.
+    QVariant value(int column) const;
+
+private:
+    std::unique_ptr<QSqlQuery> query_;
+    QString sql_;
+    QStringList fields_;
+    QVector<QMetaType> types_;
+    QVector<bool> textBlob_;
+    bool singleRow_ = false;
+    bool done_ = false;
 };
 
 // Names a result's fields the way the screens and templates address them: the second

@@ -2,7 +2,29 @@
 
 #include "dataaccess/DbError.h"
 
+#include <QElapsedTimer>
+
 namespace da {
+
+namespace {
+
+QString quotedName(const QString& name) {
+    QString copy = name;
+    return '"' + copy.replace('"', QStringLiteral("\"\"")) + '"';
+}
+
+// The dataset's SQL as the body of a derived table: no final ';'.
+QString derivedBody(const QString& sql) {
+    QString body = sql.trimmed();
+    while (body.endsWith(';'))
+        body = body.chopped(1).trimmed();
+    return body;
+}
+
+constexpr int kRowsBetweenClockChecks = 256;
+constexpr qint64 kProgressIntervalMs = 50;
+
+} // namespace
 
 Dataset::Dataset(Connection* connection, const QString& name, const QString& sql, QObject* parent)
     : QAbstractTableModel(parent), connection_(connection), name_(name), sql_(sql) {
@@ -38,17 +60,58 @@ void Dataset::setKeyFields(const QStringList& fields) {
     keyFields_ = fields;
 }
 
-void Dataset::open() {
+QStringList Dataset::keyFields() const {
+    if (!keyFields_.isEmpty())
+        return keyFields_;
+    return fields_.isEmpty() ? QStringList() : QStringList{fields_.first()};
+}
+
+std::optional<Dataset::Loaded> Dataset::fetch() {
+    if (fetching_)
+        throw DbError(tr("Le jeu de données « %1 » est déjà en cours de lecture.").arg(name_), sql_);
+    fetching_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fetching_};
+
+    Cursor cursor(*connection_, sql_, params_);
+    QVector<QMetaType> types;
+    for (int c = 0; c < cursor.columnCount(); ++c)
+        types << cursor.fieldType(c);
+    Loaded loaded{cursor.fields(), ColumnStore(types)};
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastReport = 0;
+    int rows = 0;
+    while (cursor.next()) {
+        loaded.store.appendRow([&cursor](int column) { return cursor.value(column); });
+        if (++rows % kRowsBetweenClockChecks == 0 && progress_ &&
+            clock.elapsed() - lastReport >= kProgressIntervalMs) {
+            lastReport = clock.elapsed();
+            if (!progress_(rows))
+                return std::nullopt;
+        }
+    }
+    loaded.store.squeeze();
+    return loaded;
+}
+
+bool Dataset::open() {
     if (!connection_)
-        return;
-    load(connection_->select(sql_, params_), 0);
+        return true;
+    std::optional<Loaded> loaded = fetch();
+    if (!loaded)
+        return false;
+    load(std::move(*loaded), 0);
+    return true;
 }
 
 void Dataset::close() {
-    if (!open_ && rows_.isEmpty())
+    if (!open_ && store_.rowCount() == 0)
         return;
     beginResetModel();
-    rows_.clear();
+    store_.clearRows();
     open_ = false;
     endResetModel();
     if (current_ != -1) {
@@ -63,60 +126,149 @@ void Dataset::onConnectionClosing() {
         close();
 }
 
-void Dataset::refresh() {
+bool Dataset::refresh() {
     if (!connection_)
-        return;
+        return true;
     const QVariantHash key = keyOf(current_);
-    const ResultSet result = connection_->select(sql_, params_);
+    std::optional<Loaded> loaded = fetch();
+    if (!loaded)
+        return false;
     int preferred = 0;
     if (!key.isEmpty()) {
         // Find the row again by its key in the fresh result.
-        QVector<int> keyColumns;
+        QVector<QPair<int, QVariant>> wanted;
         for (auto it = key.cbegin(); it != key.cend(); ++it)
-            keyColumns << int(result.fields.indexOf(it.key()));
-        for (int r = 0; r < result.rows.size(); ++r) {
+            wanted.append({int(loaded->fields.indexOf(it.key())), it.value()});
+        for (int r = 0; r < loaded->store.rowCount(); ++r) {
             bool same = true;
-            int k = 0;
-            for (auto it = key.cbegin(); it != key.cend() && same; ++it, ++k)
-                same = keyColumns[k] >= 0 && result.rows[r][keyColumns[k]] == it.value();
+            for (const auto& [column, value] : wanted)
+                same = same && column >= 0 && loaded->store.column(column).matches(r, value);
             if (same) {
                 preferred = r;
                 break;
             }
         }
     }
-    load(result, preferred);
+    load(std::move(*loaded), preferred);
+    return true;
 }
 
-void Dataset::refreshCurrentRow() {
-    // Reading the whole set again is the one way that is right for every SQL text.
-    refresh();
-}
-
-void Dataset::load(const ResultSet& result, int preferredRow) {
+void Dataset::load(Loaded loaded, int preferredRow) {
     beginResetModel();
-    if (result.fields != fields_)
-        assignFields(result.fields);
-    rows_ = result.rows;
+    if (loaded.fields != fields_) {
+        fields_ = loaded.fields;
+        fieldIndex_.clear();
+        for (int i = 0; i < fields_.size(); ++i)
+            fieldIndex_.insert(fields_[i], i);
+    }
+    store_ = std::move(loaded.store);
     open_ = true;
-    const int previous = current_;
-    current_ = rows_.isEmpty() ? -1 : qBound(0, preferredRow, int(rows_.size()) - 1);
+    current_ = isEmpty() ? -1 : qBound(0, preferredRow, count() - 1);
     endResetModel();
     emit opened();
     // Announced even when the index is the same: the row under it may be another one.
-    Q_UNUSED(previous);
     emit currentRowChanged(current_);
+}
+
+std::optional<Row> Dataset::readRow(const QVariantHash& key) const {
+    QVariantHash params = params_;
+    QString sql;
+    if (!rowSql_.isEmpty()) {
+        sql = rowSql_;
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            params.insert(it.key(), it.value());
+    } else {
+        // The dataset's own SQL as a derived table, its columns named as the dataset names
+        // them (repeated names included), filtered on the key: the engine takes the
+        // condition into the inner query, so an indexed key reads one row.
+        QStringList columns;
+        for (const QString& field : fields_)
+            columns << quotedName(field);
+        QStringList conditions;
+        int k = 0;
+        for (auto it = key.cbegin(); it != key.cend(); ++it, ++k) {
+            const QString placeholder = QStringLiteral("DS_ROW_KEY_%1").arg(k);
+            conditions
+                << QStringLiteral("%1 is not distinct from :%2").arg(quotedName(it.key()), placeholder);
+            params.insert(placeholder, it.value());
+        }
+        sql = QStringLiteral("select * from (\n%1\n) DS_ROW (%2) where %3")
+                  .arg(derivedBody(sql_), columns.join(QStringLiteral(", ")),
+                       conditions.join(QStringLiteral(" and ")));
+    }
+    Cursor cursor(*connection_, sql, params);
+    if (!cursor.next())
+        return std::nullopt;
+    Row row(fields_.size());
+    QVector<bool> given(fields_.size(), false);
+    for (int c = 0; c < cursor.columnCount(); ++c) {
+        const int column = fieldIndex(cursor.fields()[c]);
+        if (column >= 0) {
+            row[column] = cursor.value(c);
+            given[column] = true;
+        }
+    }
+    const int missing = int(given.indexOf(false));
+    if (missing >= 0)
+        throw DbError(
+            tr("La lecture d'une ligne de « %1 » ne donne pas le champ « %2 ».").arg(name_, fields_[missing]),
+            sql);
+    return row;
+}
+
+void Dataset::replaceRow(int row, const Row& values) {
+    for (int c = 0; c < values.size(); ++c)
+        store_.set(row, c, values[c]);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool Dataset::refreshRow(int row) {
+    if (!connection_ || row < 0 || row >= count())
+        return false;
+    const std::optional<Row> fresh = readRow(keyOf(row));
+    if (!fresh) {
+        removeAt(row);
+        return false;
+    }
+    replaceRow(row, *fresh);
+    return true;
+}
+
+int Dataset::refreshKey(const QVariantHash& key) {
+    if (!connection_)
+        return -1;
+    if (!open_ || fields_.isEmpty()) {
+        open();
+        return find(key);
+    }
+    QVariantHash named;
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        named.insert(fields_[columnOf(it.key())], it.value());
+    const int row = find(named);
+    const std::optional<Row> fresh = readRow(named);
+    if (!fresh) {
+        if (row >= 0)
+            removeAt(row);
+        return -1;
+    }
+    if (row >= 0) {
+        replaceRow(row, *fresh);
+        return row;
+    }
+    return appendRow(*fresh);
+}
+
+void Dataset::refreshCurrentRow() {
+    refreshRow(current_);
 }
 
 QVariantHash Dataset::keyOf(int row) const {
     QVariantHash key;
-    if (row < 0 || row >= rows_.size() || fields_.isEmpty())
+    if (row < 0 || row >= count())
         return key;
-    const QStringList keys = keyFields_.isEmpty() ? QStringList{fields_.first()} : keyFields_;
-    for (const QString& field : keys) {
-        const int index = fieldIndex(field);
-        if (index >= 0)
-            key.insert(field, rows_[row][index]);
+    for (const QString& field : keyFields()) {
+        const int column = columnOf(field);
+        key.insert(fields_[column], store_.value(row, column));
     }
     return key;
 }
@@ -130,18 +282,31 @@ int Dataset::fieldIndex(const QString& field) const {
     return it != fieldIndex_.constEnd() ? *it : -1;
 }
 
+int Dataset::columnOf(const QString& field) const {
+    const int column = fieldIndex(field);
+    if (column >= 0 || fields_.isEmpty())
+        return column;
+    const QString message = tr("Le jeu de données « %1 » n'a pas de champ « %2 ».").arg(name_, field);
+    Q_ASSERT_X(false, "Dataset", qPrintable(message));
+    throw DbError(message, sql_);
+}
+
 QVariant Dataset::value(int row, int field) const {
-    if (row < 0 || row >= rows_.size() || field < 0 || field >= rows_[row].size())
+    if (row < 0 || row >= count() || field < 0 || field >= store_.columnCount())
         return {};
-    return rows_[row][field];
+    return store_.value(row, field);
 }
 
 QVariant Dataset::value(int row, const QString& field) const {
-    return value(row, fieldIndex(field));
+    return value(row, columnOf(field));
+}
+
+Row Dataset::rowAt(int row) const {
+    return row < 0 || row >= count() ? Row() : store_.row(row);
 }
 
 void Dataset::setCurrentRow(int row) {
-    const int bounded = rows_.isEmpty() ? -1 : qBound(0, row, int(rows_.size()) - 1);
+    const int bounded = isEmpty() ? -1 : qBound(0, row, count() - 1);
     if (bounded == current_)
         return;
     current_ = bounded;
@@ -160,17 +325,15 @@ QString Dataset::text(const QString& name) const {
 int Dataset::find(const QVariantHash& values) const {
     QVector<QPair<int, QVariant>> wanted;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const int index = fieldIndex(it.key());
-        if (index < 0)
+        const int column = columnOf(it.key());
+        if (column < 0)
             return -1;
-        wanted.append({index, it.value()});
+        wanted.append({column, it.value()});
     }
-    for (int r = 0; r < rows_.size(); ++r) {
+    for (int r = 0; r < count(); ++r) {
         bool same = true;
-        for (const auto& [index, v] : wanted) {
-            const QVariant& have = rows_[r][index];
-            if (have.isNull() != v.isNull() ||
-                (!v.isNull() && have != v && have.toString() != v.toString())) {
+        for (const auto& [column, v] : wanted) {
+            if (!store_.column(column).matches(r, v)) {
                 same = false;
                 break;
             }
@@ -191,26 +354,18 @@ bool Dataset::locate(const QVariantHash& values) {
 
 void Dataset::setFields(const QStringList& fields) {
     beginResetModel();
-    assignFields(fields);
-    endResetModel();
-}
-
-// Inside a reset already begun: a second one would nest.
-void Dataset::assignFields(const QStringList& fields) {
     fields_ = fields;
     fieldIndex_.clear();
     for (int i = 0; i < fields_.size(); ++i)
         fieldIndex_.insert(fields_[i], i);
-    for (Row& row : rows_)
-        row.resize(fields_.size());
+    store_.setColumnCount(int(fields_.size()));
+    endResetModel();
 }
 
 int Dataset::appendRow(const Row& row) {
-    const int index = int(rows_.size());
+    const int index = count();
     beginInsertRows({}, index, index);
-    Row copy = row;
-    copy.resize(fields_.size());
-    rows_.append(copy);
+    store_.appendRow(row);
     open_ = true;
     endInsertRows();
     if (current_ < 0)
@@ -219,33 +374,43 @@ int Dataset::appendRow(const Row& row) {
 }
 
 void Dataset::setValue(int row, const QString& field, const QVariant& value) {
-    const int column = fieldIndex(field);
-    if (row < 0 || row >= rows_.size() || column < 0)
+    const int column = columnOf(field);
+    Q_ASSERT(row >= 0 && row < count());
+    if (row < 0 || row >= count() || column < 0)
         return;
-    rows_[row][column] = value;
+    store_.set(row, column, value);
     emit dataChanged(index(row, column), index(row, column));
 }
 
 void Dataset::removeRowAt(int row) {
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= count())
         return;
+    removeAt(row);
+}
+
+void Dataset::removeAt(int row) {
     beginRemoveRows({}, row, row);
-    rows_.removeAt(row);
+    store_.removeRow(row);
     endRemoveRows();
-    const int next = rows_.isEmpty() ? -1 : qMin(row, int(rows_.size()) - 1);
-    current_ = -2; // force the announcement
-    setCurrentRow(next);
+    if (current_ > row) {
+        --current_;
+        emit currentRowChanged(current_);
+    } else if (current_ == row) {
+        // Announced even when the index stays: another row is under it now.
+        current_ = isEmpty() ? -1 : qMin(row, count() - 1);
+        emit currentRowChanged(current_);
+    }
 }
 
 void Dataset::clearRows() {
     beginResetModel();
-    rows_.clear();
+    store_.clearRows();
     endResetModel();
     setCurrentRow(-1);
 }
 
 int Dataset::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : count();
 }
 
 int Dataset::columnCount(const QModelIndex& parent) const {

@@ -1,10 +1,9 @@
+#include "core/Snapshot.h"
 #include "reference/Entreprise.h"
+#include "reference/ReferenceSnapshots.h"
 #include "reference/U_banque.h"
-#include "shell/GestionUtils.h"
-#include "shell/Snapshot.h"
 
 void registerCompanySnapshots(SnapshotRegistry& registry) {
     registry.add(QStringLiteral("TF_entreprise"), [] { return new TF_entreprise; });
     registry.add(QStringLiteral("TF_banque"), [] { return new TF_banque; });
-    registry.add(QStringLiteral("TGUtils"), [] { return new TGUtils; });
 }

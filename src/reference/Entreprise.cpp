@@ -13,7 +13,7 @@
 #include "reference/LogoBox.h"
 #include "reference/ScreenColours.h"
 #include "reference/U_banque.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 
 #include <QApplication>
 #include <QCheckBox>

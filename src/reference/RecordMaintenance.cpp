@@ -1,16 +1,16 @@
 #include "reference/RecordMaintenance.h"
 
+#include "core/Base_agence.h"
+#include "core/DeletionPassword.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/ChoiceBox.h"
-#include "kit/DeletionPassword.h"
 #include "kit/DialogService.h"
 #include "kit/EnterChain.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/Grid.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
-#include "shell/Base_agence.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -498,7 +498,7 @@ void RecordMaintenanceScreen::deleteRecord() {
     if (row < 0 || list_->isEmpty())
         return;
     const QVariant key = list_->value(row, description_.keyColumn);
-    if (!kit::askDeletionPassword(this, description_.deletionTitle))
+    if (!askDeletionPassword(this, description_.deletionTitle))
         return;
     if (kit::dialogs().message(this, kit::DialogService::Icon::Question, tr("Confirmation"),
                                description_.deletionQuestion, QMessageBox::Yes | QMessageBox::No,

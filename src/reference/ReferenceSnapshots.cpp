@@ -1,3 +1,6 @@
+#include "reference/ReferenceSnapshots.h"
+
+#include "core/Snapshot.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
 #include "reference/U_entretien.h"
@@ -5,7 +8,6 @@
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
-#include "shell/Snapshot.h"
 
 void registerReferenceSnapshots(SnapshotRegistry& registry) {
     registry.add(QStringLiteral("TF_vehicule"), [] { return new TF_vehicule; });

@@ -4,7 +4,7 @@
 #include "kit/ErrorDisplay.h"
 #include "reference/U_famille.h"
 #include "report/Report.h"
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "kit/TextBox.h"
 #include "reference/ListColumn.h"
 #include "reference/ScreenColours.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,5 +1,8 @@
 #include "reports/ReportSnapshots.h"
 
+#include "core/Base_agence.h"
+#include "core/SiteFolder.h"
+#include "core/Snapshot.h"
 #include "dataaccess/Dataset.h"
 #include "kit/DateBox.h"
 #include "kit/TextBox.h"
@@ -7,9 +10,6 @@
 #include "report/Report.h"
 #include "reports/U_Fiches_Suivi.h"
 #include "reports/U_Fiches_Suivi2.h"
-#include "shell/Base_agence.h"
-#include "shell/SiteFolder.h"
-#include "shell/Snapshot.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QObject;
+class SnapshotRegistry;
 
 namespace da {
 class Connection;
@@ -26,3 +27,6 @@ QStringList startingTemplateNames();
 // Renders the first page of every template of `etatDir` with the sample data into
 // DIR/<template>.png; returns the names that could not be rendered cleanly, with why.
 QStringList renderReportSnapshots(const QString& dir, da::Connection& connection, const QString& etatDir);
+
+// The report preview window for the snapshot mode.
+void registerReportSnapshots(SnapshotRegistry& registry);

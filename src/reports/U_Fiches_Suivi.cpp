@@ -1,13 +1,14 @@
 #include "reports/U_Fiches_Suivi.h"
 
+#include "core/SiteFolder.h"
 #include "dataaccess/Dataset.h"
 #include "kit/DateBox.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/Grid.h"
 #include "kit/LookupCombo.h"
+#include "kit/ProgressDisplay.h"
 #include "kit/TextBox.h"
 #include "reports/ReportLook.h"
-#include "shell/SiteFolder.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -397,7 +398,10 @@ void TF_Fiches_Suivi::listRange(bool wholeFleet) {
 }
 
 void TF_Fiches_Suivi::run(const QString& sql, const QVariantHash& params) {
-    listeOperation_->close();
+    // A listing of all time on a large folder takes a while: it shows its progress, and a
+    // cancelled one leaves the rows listed before.
+    kit::ProgressDisplay progress(this, QStringLiteral("Lecture des lignes..."));
+    progress.watch(*listeOperation_);
     listeOperation_->setSql(sql);
     listeOperation_->clearParams();
     for (auto it = params.begin(); it != params.end(); ++it)

@@ -1,10 +1,11 @@
 #include "reports/U_Fiches_Suivi2.h"
 
+#include "core/SiteFolder.h"
 #include "dataaccess/Dataset.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/Grid.h"
+#include "kit/ProgressDisplay.h"
 #include "reports/ReportLook.h"
-#include "shell/SiteFolder.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -85,7 +86,8 @@ TF_Fiches_Suivi2::TF_Fiches_Suivi2(da::Connection& connection, QWidget* parent)
 void TF_Fiches_Suivi2::filter() {
     kit::ErrorDisplay::run(
         [this] {
-            listeOperation_->close();
+            kit::ProgressDisplay progress(this, QStringLiteral("Lecture des pièces..."));
+            progress.watch(*listeOperation_);
             listeOperation_->setSql(kConsumptionSql);
             listeOperation_->open();
         },

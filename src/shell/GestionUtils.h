@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UserOptionStore.h"
+#include "core/UserOptionStore.h"
 
 #include <QDialog>
 #include <QList>

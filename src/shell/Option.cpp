@@ -2,7 +2,7 @@
 
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 #include "shell/NC.h"
 
 #include <QApplication>

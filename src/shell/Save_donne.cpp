@@ -2,11 +2,11 @@
 
 #include "kit/ErrorDisplay.h"
 #include "shell/ArchiveCopy.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
 #include "shell/ProgramEnd.h"
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "shell/ScreenOpeners.h"
 
+#include "core/Base_agence.h"
 #include "reference/Entreprise.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
@@ -9,7 +10,6 @@
 #include "reference/U_vehicule.h"
 #include "reports/U_Fiches_Suivi.h"
 #include "reports/U_Fiches_Suivi2.h"
-#include "shell/Base_agence.h"
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"

@@ -1,8 +1,11 @@
+#include "shell/ShellSnapshots.h"
+
+#include "core/Snapshot.h"
 #include "shell/AccessRights.h"
+#include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
 #include "shell/Save_donne.h"
-#include "shell/Snapshot.h"
 #include "shell/SplashScreen.h"
 #include "shell/choixz_basse.h"
 #include "shell/password.h"
@@ -53,6 +56,7 @@ void registerShellSnapshots(SnapshotRegistry& registry) {
             first->setSelected(true);
         return folders;
     });
+    registry.add(QStringLiteral("TGUtils"), []() -> QWidget* { return new TGUtils; });
     registry.add(QStringLiteral("TOptions"), []() -> QWidget* { return new TOptions; });
     registry.add(QStringLiteral("TFsave_donne"), []() -> QWidget* {
         auto* archive = new TFsave_donne;

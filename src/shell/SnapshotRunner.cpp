@@ -1,15 +1,17 @@
 #include "shell/SnapshotRunner.h"
 
+#include "core/Base_agence.h"
+#include "core/SiteFolder.h"
+#include "core/Snapshot.h"
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
+#include "reference/ReferenceSnapshots.h"
 #include "report/DesignerWindow.h"
 #include "reports/ReportSnapshots.h"
 #include "shell/AccessRights.h"
 #include "shell/Administrator.h"
-#include "shell/Base_agence.h"
 #include "shell/NC.h"
-#include "shell/SiteFolder.h"
-#include "shell/Snapshot.h"
+#include "shell/ShellSnapshots.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "shell/choixz_basse.h"
 
 #include "kit/DialogService.h"
-#include "shell/ClientPathFile.h"
-#include "shell/SiteFolder.h"
+#include "core/ClientPathFile.h"
+#include "core/SiteFolder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "kit/ErrorDisplay.h"
 #include "kit/TextBox.h"
 #include "shell/AccessRights.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 #include "shell/NC.h"
 #include "shell/ProgramEnd.h"
 #include "shell/choixz_basse.h"

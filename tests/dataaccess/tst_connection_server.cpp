@@ -4,7 +4,7 @@
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/StoredProc.h"
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,13 +1,11 @@
 // The entry boxes of the kit: lookup drop-down, editable drop-down, date, amount and text
-// boxes, Enter chains and the deletion password prompt.
+// boxes and Enter chains.
 #include "KeyInput.h"
-#include "ScriptedDialogs.h"
 #include "TestSite.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
-#include "kit/DeletionPassword.h"
 #include "kit/EnterChain.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
@@ -231,31 +229,6 @@ private slots:
         QTest::keyClick(first, Qt::Key_Enter);
         QVERIFY(last->hasFocus());
         QCOMPARE(runs, 1);
-    }
-
-    void deletionPasswordIsAskedMasked_data() {
-        QTest::addColumn<QVariant>("typed"); // null: cancelled
-        QTest::addColumn<bool>("granted");
-        QTest::newRow("right") << QVariant(kit::deletionPassword) << true;
-        QTest::newRow("wrong") << QVariant("1") << false;
-        QTest::newRow("empty") << QVariant("") << false;
-        QTest::newRow("right and more") << QVariant(kit::deletionPassword + "0") << false;
-        QTest::newRow("cancelled") << QVariant() << false;
-    }
-    void deletionPasswordIsAskedMasked() {
-        QFETCH(QVariant, typed);
-        QFETCH(bool, granted);
-        auto* dialogs = ScriptedDialogs::install();
-        if (typed.isNull())
-            dialogs->cancelInput();
-        else
-            dialogs->answerInput(typed.toString());
-        QCOMPARE(kit::askDeletionPassword(nullptr, "SUPPRIMER UNE FAMILLE"), granted);
-        QCOMPARE(dialogs->shown().size(), 1);
-        QCOMPARE(dialogs->shown().first().title, QString("SUPPRIMER UNE FAMILLE"));
-        QCOMPARE(dialogs->shown().first().text, QString("Mot de Passe"));
-        QVERIFY(dialogs->shown().first().options.masked);
-        QCOMPARE(kit::deletionPassword.size(), 1);
     }
 };
 

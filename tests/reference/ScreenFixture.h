@@ -14,7 +14,7 @@
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 #include "reference/Entreprise.h"
 #include "reference/LogoBox.h"
 #include "reference/U_banque.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "../report/ReportTestKit.h"
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
+#include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
 #include "report/PreviewWindow.h"
-#include "shell/Base_agence.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
 #include "kit/TextBox.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 #include "shell/NC.h"
 #include "shell/ProgramEnd.h"
 #include "shell/password.h"

@@ -3,9 +3,9 @@
 #include "TestSite.h"
 #include "dataaccess/Dataset.h"
 #include "kit/Grid.h"
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 #include "shell/GestionUtils.h"
-#include "shell/UserOptionStore.h"
+#include "core/UserOptionStore.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

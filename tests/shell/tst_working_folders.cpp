@@ -1,6 +1,6 @@
 // The working-folder window, the client path file and a client's start-up from it.
 #include "ShellFixture.h"
-#include "shell/ClientPathFile.h"
+#include "core/ClientPathFile.h"
 #include "shell/choixz_basse.h"
 
 #include <QAction>

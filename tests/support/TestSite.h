@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataaccess/Connection.h"
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include <QTemporaryDir>
 #include <memory>

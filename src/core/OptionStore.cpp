@@ -1,4 +1,4 @@
-#include "shell/OptionStore.h"
+#include "core/OptionStore.h"
 
 #include <QStringList>
 

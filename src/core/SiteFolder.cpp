@@ -1,4 +1,4 @@
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include "dataaccess/DatabaseCreator.h"
 

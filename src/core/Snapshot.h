@@ -24,9 +24,3 @@ public:
 private:
     QList<SnapshotEntry> entries_;
 };
-
-// Each subsystem lists its windows (defined in its own folder).
-void registerShellSnapshots(SnapshotRegistry& registry);
-void registerReferenceSnapshots(SnapshotRegistry& registry);
-void registerReportSnapshots(SnapshotRegistry& registry);
-void registerCompanySnapshots(SnapshotRegistry& registry);

@@ -1,9 +1,9 @@
-#include "shell/Base_agence.h"
+#include "core/Base_agence.h"
 
+#include "core/ClientPathFile.h"
+#include "core/SiteFolder.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
-#include "shell/ClientPathFile.h"
-#include "shell/SiteFolder.h"
 
 #include <QApplication>
 

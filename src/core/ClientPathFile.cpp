@@ -1,6 +1,6 @@
-#include "shell/ClientPathFile.h"
+#include "core/ClientPathFile.h"
 
-#include "shell/SiteFolder.h"
+#include "core/SiteFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>

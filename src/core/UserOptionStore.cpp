@@ -1,4 +1,4 @@
-#include "shell/UserOptionStore.h"
+#include "core/UserOptionStore.h"
 
 #include <optional>
 

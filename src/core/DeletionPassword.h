@@ -4,8 +4,6 @@
 
 class QWidget;
 
-namespace kit {
-
 // The deletion password: one fixed character, the same for every deletion prompt of the
 // program (reference records, part lines). Told to the users in README.md.
 inline const QString deletionPassword = QStringLiteral("0");
@@ -14,5 +12,3 @@ inline const QString deletionPassword = QStringLiteral("0");
 // true only when the box was confirmed with the right text. A wrong or cancelled entry
 // says nothing: the caller simply does not delete.
 bool askDeletionPassword(QWidget* parent, const QString& title);
-
-} // namespace kit

@@ -1,15 +1,11 @@
-#include "kit/DeletionPassword.h"
+#include "core/DeletionPassword.h"
 
 #include "kit/DialogService.h"
 
-namespace kit {
-
 bool askDeletionPassword(QWidget* parent, const QString& title) {
-    DialogService::InputOptions options;
+    kit::DialogService::InputOptions options;
     options.masked = true;
     const std::optional<QString> typed =
-        dialogs().input(parent, title, QStringLiteral("Mot de Passe"), QString(), options);
+        kit::dialogs().input(parent, title, QStringLiteral("Mot de Passe"), QString(), options);
     return typed && *typed == deletionPassword;
 }
-
-} // namespace kit

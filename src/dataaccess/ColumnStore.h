@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QMetaType>
+#include <QVariant>
+#include <QVector>
+#include <cstdint>
+#include <vector>
+
+namespace da {
+
+// The values of one field for every row, kept compactly: a null bitmap, and whole numbers,
+// amounts and dates as plain arrays, texts as UTF-8 in one buffer. A value becomes a QVariant
+// again only when it is asked for, typed exactly as it was stored. A column takes the kind
+// of its first non-null value; a later value of another type turns it into a plain list of
+// QVariants, so nothing is ever converted.
+class Column {
+public:
+    // nullType: the type a null of this column carries (the driver's type for the column).
+    explicit Column(QMetaType nullType = {}) : nullType_(nullType) {}
+
+    QMetaType nullType() const { return nullType_; }
+    int size() const { return int(nulls_.size()); }
+    QVariant at(int row) const;
+    bool isNull(int row) const { return nulls_[row]; }
+    // Whether the value at row equals the given one, as Dataset::find compares.
+    bool matches(int row, const QVariant& value) const;
+
+    void append(const QVariant& value);
+    void set(int row, const QVariant& value);
+    void remove(int row);
+    void resize(int rows);
+    // Gives back the room kept for growth once a load is over.
+    void squeeze();
+    // Heap bytes held (capacity, not only what is in use).
+    qint64 bytes() const;
+
+private:
+    enum class Kind : std::uint8_t { Empty, Int, Int64, Double, Date, Text, Variant };
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+
+    static Kind kindOf(const QVariant& value);
+    void becomeVariants();
+    void becomeKind(Kind kind);
+    void store(int row, const QVariant& value);
+    void storeText(int row, QStringView text);
+    void compactText();
+
+    QMetaType nullType_;
+    Kind kind_ = Kind::Empty;
+    std::vector<bool> nulls_;
+    std::vector<std::int32_t> ints_; // Int, and Date as the Julian day
+    std::vector<qint64> longs_;
+    std::vector<double> doubles_;
+    std::vector<Span> spans_;
+    std::vector<char> utf8_;
+    std::size_t unusedText_ = 0; // bytes of texts since replaced
+    std::vector<QVariant> variants_;
+};
+
+// Rows stored as columns: the storage behind a Dataset.
+class ColumnStore {
+public:
+    ColumnStore() = default;
+    explicit ColumnStore(const QVector<QMetaType>& nullTypes);
+
+    int rowCount() const { return rows_; }
+    int columnCount() const { return int(columns_.size()); }
+    QVariant value(int row, int column) const { return columns_[column].at(row); }
+    const Column& column(int column) const { return columns_[column]; }
+    QVector<QVariant> row(int row) const;
+
+    void set(int row, int column, const QVariant& value) { columns_[column].set(row, value); }
+    // Missing values are nulls, extra ones are ignored.
+    void appendRow(const QVector<QVariant>& values);
+    // Appends a row whose value in each column is valueOf(column): no row object in between.
+    template <class ValueOf> void appendRow(ValueOf valueOf) {
+        for (int c = 0; c < int(columns_.size()); ++c)
+            columns_[std::size_t(c)].append(valueOf(c));
+        ++rows_;
+    }
+    void removeRow(int row);
+    void clearRows();
+    // Keeps the rows; new columns are null, dropped columns go.
+    void setColumnCount(int columns);
+    void squeeze();
+    qint64 bytes() const;
+
+private:
+    std::vector<Column> columns_;
+    int rows_ = 0;
+};
+
+} // namespace da
