@@ -57,7 +57,7 @@ bool hasObject(const report::ReportTemplate& definition, const QString& name) {
 QLabel* caption(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setBuddy(buddy);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    label->setStyleSheet(QStringLiteral("color: #0d3359; font-weight: bold;"));
     return label;
 }
 
@@ -118,7 +118,13 @@ QWidget* TF_Fiches_Suivi::buildTitleBar() {
     scopeVehicle_->setObjectName(QStringLiteral("cxRadioButton3"));
     auto* group = new QButtonGroup(this);
     for (QRadioButton* radio : {scopeAll_, scopeSubdivision_, scopeVehicle_}) {
-        radio->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        // Through the palette: a style sheet would draw the indicator without its check mark.
+        QPalette palette = radio->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        radio->setPalette(palette);
+        QFont font = radio->font();
+        font.setBold(true);
+        radio->setFont(font);
         group->addButton(radio);
     }
     scopeAll_->setChecked(true);
