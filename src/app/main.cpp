@@ -1,12 +1,13 @@
 // The program's entry point: site folder, configuration, then the main window.
+#include "core/SiteFolder.h"
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "report/DesignerHook.h"
 #include "shell/NC.h"
 #include "shell/ScreenOpeners.h"
-#include "core/SiteFolder.h"
 #include "shell/SnapshotRunner.h"
+#include "shell/TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -99,7 +100,9 @@ int main(int argc, char** argv) {
     if (parser.isSet(snapshotOption))
         return runSnapshotMode(parser.value(snapshotOption), options.organisation);
 
+    shell::TerminationSignals::install();
     kit::ErrorDisplay::run([&] { prepareSite(parser.isSet(sampleOption)); });
+    shell::TerminationSignals::reinstall(); // creating the template database loaded the engine
     registerScreenOpeners();
     TMenu_principale window(options);
     window.showMaximized();

@@ -22,8 +22,6 @@ TDataModule1::TDataModule1(QObject* parent)
     UniConnection1->setObjectName(QStringLiteral("UniConnection1"));
     OPTION_TOURISM->setKeyFields({QStringLiteral("OPTI")});
     OPTION_LOCALS_UTILISATEUR->setKeyFields({QStringLiteral("CLE_USER"), QStringLiteral("OPTI")});
-    datasets_.insert(OPTION_TOURISM->name(), OPTION_TOURISM);
-    datasets_.insert(OPTION_LOCALS_UTILISATEUR->name(), OPTION_LOCALS_UTILISATEUR);
     theDataModule = this;
 }
 
@@ -34,15 +32,6 @@ TDataModule1::~TDataModule1() {
 
 TDataModule1* TDataModule1::instance() {
     return theDataModule;
-}
-
-da::Dataset* TDataModule1::dataset(const QString& name) {
-    auto it = datasets_.find(name);
-    if (it != datasets_.end())
-        return *it;
-    auto* dataset = new da::Dataset(UniConnection1, name, QStringLiteral("select * from %1").arg(name), this);
-    datasets_.insert(name, dataset);
-    return dataset;
 }
 
 void TDataModule1::openDatabase(const QString& databaseName) {

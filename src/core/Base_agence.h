@@ -4,7 +4,6 @@
 #include "dataaccess/Dataset.h"
 
 #include <QDir>
-#include <QHash>
 #include <QObject>
 
 class QWidget;
@@ -20,8 +19,6 @@ public:
     static TDataModule1* instance();
 
     da::Connection& connection() { return *UniConnection1; }
-    // A shared dataset by its name (created on first use over the connection).
-    da::Dataset* dataset(const QString& name);
 
     // SYSDBA password for a Firebird server (the embedded engine ignores it).
     void setDatabasePassword(const QString& password) { password_ = password; }
@@ -47,11 +44,5 @@ public:
 private:
     void openUserOptions();
 
-    QHash<QString, da::Dataset*> datasets_;
     QString password_ = QStringLiteral("masterkey");
 };
-
-// The connection of the running program, for screens and windows.
-inline da::Connection& appConnection() {
-    return TDataModule1::instance()->connection();
-}

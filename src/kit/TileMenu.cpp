@@ -1,5 +1,6 @@
 #include "kit/TileMenu.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -26,10 +27,53 @@ QColor washedOut(const QColor& colour) {
         .lighter(115);
 }
 
+// What assistive tools see of a tile: a button named by its first text and described by its
+// third, pressed like a click while enabled.
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(Tile* tile) : QAccessibleWidget(tile, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+        case QAccessible::Name:
+            return tile()->text1();
+        case QAccessible::Description:
+            return tile()->text3();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (tile()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            if (tile()->isEnabled())
+                emit tile()->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    Tile* tile() const { return static_cast<Tile*>(widget()); }
+};
+
+QAccessibleInterface* tileAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(Tile::staticMetaObject.className()) && object && object->isWidgetType())
+        return new TileAccessible(static_cast<Tile*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 Tile::Tile(QWidget* parent)
     : QWidget(parent), text1Font_(pixelFont(24, true)), text3Font_(pixelFont(16, false)) {
+    static const bool factoryInstalled = (QAccessible::installFactory(tileAccessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, false);
@@ -74,7 +118,7 @@ void Tile::setGradient(const QColor& from, const QColor& to) {
 
 void Tile::updateAccessibleName() {
     setAccessibleName(text1_);
-    setAccessibleDescription(text3_ == text1_ ? QString() : text3_);
+    setAccessibleDescription(text3_);
 }
 
 void Tile::paintEvent(QPaintEvent*) {

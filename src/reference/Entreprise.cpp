@@ -13,7 +13,6 @@
 #include "reference/LogoBox.h"
 #include "reference/ScreenColours.h"
 #include "reference/U_banque.h"
-#include "core/Base_agence.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,9 +57,9 @@ protected:
 
 } // namespace
 
-TF_entreprise::TF_entreprise(QWidget* parent)
-    : QDialog(parent),
-      ENTREPRISE(new da::Dataset(&appConnection(), table, QStringLiteral("select * from ENTREPRISE"), this)) {
+TF_entreprise::TF_entreprise(da::Connection& connection, QWidget* parent)
+    : QDialog(parent), connection_(connection),
+      ENTREPRISE(new da::Dataset(&connection_, table, QStringLiteral("select * from ENTREPRISE"), this)) {
     setObjectName(QStringLiteral("F_entreprise"));
     setWindowTitle(tr("Identification de l'entreprise"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -129,7 +128,7 @@ void TF_entreprise::buildLayout() {
 }
 
 QLineEdit* TF_entreprise::addTextField(const QString& column, bool capitals) {
-    return fields_.addTextBox(appConnection(), table, column, capitals);
+    return fields_.addTextBox(connection_, table, column, capitals);
 }
 
 QWidget* TF_entreprise::buildGeneralTab() {
@@ -315,7 +314,7 @@ void TF_entreprise::startModify() {
 bool TF_entreprise::writeEntry(int& savedKey) {
     return kit::ErrorDisplay::run(
         [&] {
-            const da::Connection& db = appConnection();
+            const da::Connection& db = connection_;
             QVariantHash values = fields_.values();
             const da::TableWriter writer(db, table);
             if (entryMode_ == EntryMode::New) {
@@ -333,9 +332,9 @@ bool TF_entreprise::writeEntry(int& savedKey) {
 }
 
 void TF_entreprise::clearOtherDefaults(int savedKey) {
-    appConnection().execute(QStringLiteral("Update ENTREPRISE set UTILISE_PAR_DEFOUT='False' "
-                                           "Where CLE_ENTREPRISE<>:CLE_ENTREPRISE"),
-                            {{keyColumn, savedKey}});
+    connection_.execute(QStringLiteral("Update ENTREPRISE set UTILISE_PAR_DEFOUT='False' "
+                                       "Where CLE_ENTREPRISE<>:CLE_ENTREPRISE"),
+                        {{keyColumn, savedKey}});
 }
 
 void TF_entreprise::save() {
@@ -386,12 +385,12 @@ void TF_entreprise::removeCurrent() {
     if (answer != QMessageBox::Yes)
         return;
     const int key = ENTREPRISE->field(keyColumn).toInt();
-    kit::ErrorDisplay::run([&] { da::TableWriter(appConnection(), table).remove({{keyColumn, key}}); }, this);
+    kit::ErrorDisplay::run([&] { da::TableWriter(connection_, table).remove({{keyColumn, key}}); }, this);
     kit::ErrorDisplay::run([this] { ENTREPRISE->refresh(); }, this);
     showCurrentRow();
 }
 
 void TF_entreprise::openBankAccounts() {
-    TF_banque banks(this);
+    TF_banque banks(connection_, this);
     banks.exec();
 }

@@ -28,7 +28,7 @@ class TF_entreprise : public QDialog {
 public:
     enum class EntryMode { New, Modify };
 
-    explicit TF_entreprise(QWidget* parent = nullptr);
+    explicit TF_entreprise(da::Connection& connection, QWidget* parent = nullptr);
 
     bool isEntering() const { return entering_; }
     EntryMode entryMode() const { return entryMode_; }
@@ -57,6 +57,7 @@ private:
     bool writeEntry(int& savedKey);
     void clearOtherDefaults(int savedKey);
 
+    da::Connection& connection_;
     da::Dataset* ENTREPRISE;
     BoundFields fields_;
     QTabWidget* pages_ = nullptr;

@@ -1,6 +1,5 @@
 #include "reference/RecordMaintenance.h"
 
-#include "core/Base_agence.h"
 #include "core/DeletionPassword.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/StoredProc.h"
@@ -74,8 +73,9 @@ private:
     QWidget* empty_;
 };
 
-RecordMaintenanceScreen::RecordMaintenanceScreen(ScreenDescription description, QWidget* parent)
-    : QDialog(parent), description_(std::move(description)), connection_(appConnection()) {
+RecordMaintenanceScreen::RecordMaintenanceScreen(da::Connection& connection, ScreenDescription description,
+                                                 QWidget* parent)
+    : QDialog(parent), description_(std::move(description)), connection_(connection) {
     setObjectName(description_.className);
     setWindowTitle(description_.windowCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

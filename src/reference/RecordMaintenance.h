@@ -39,7 +39,8 @@ public:
         Modifying, // the selected record: the list stays usable
     };
 
-    explicit RecordMaintenanceScreen(ScreenDescription description, QWidget* parent = nullptr);
+    RecordMaintenanceScreen(da::Connection& connection, ScreenDescription description,
+                            QWidget* parent = nullptr);
     ~RecordMaintenanceScreen() override;
 
     const ScreenDescription& description() const { return description_; }

@@ -1,5 +1,6 @@
 #include "reference/ReferenceSnapshots.h"
 
+#include "core/Base_agence.h"
 #include "core/Snapshot.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
@@ -10,11 +11,18 @@
 #include "reference/U_vehicule.h"
 
 void registerReferenceSnapshots(SnapshotRegistry& registry) {
-    registry.add(QStringLiteral("TF_vehicule"), [] { return new TF_vehicule; });
-    registry.add(QStringLiteral("TF_chauffeur"), [] { return new TF_chauffeur; });
-    registry.add(QStringLiteral("TF_subdivision"), [] { return new TF_subdivision; });
-    registry.add(QStringLiteral("TF_entretien"), [] { return new TF_entretien; });
-    registry.add(QStringLiteral("TF_entretien_interne"), [] { return new TF_entretien_interne; });
-    registry.add(QStringLiteral("TF_Operation_entretion"), [] { return new TF_Operation_entretion; });
-    registry.add(QStringLiteral("TF_famille"), [] { return new TF_famille; });
+    registry.add(QStringLiteral("TF_vehicule"),
+                 [](TDataModule1& data) { return new TF_vehicule(data.connection()); });
+    registry.add(QStringLiteral("TF_chauffeur"),
+                 [](TDataModule1& data) { return new TF_chauffeur(data.connection()); });
+    registry.add(QStringLiteral("TF_subdivision"),
+                 [](TDataModule1& data) { return new TF_subdivision(data.connection()); });
+    registry.add(QStringLiteral("TF_entretien"),
+                 [](TDataModule1& data) { return new TF_entretien(data.connection()); });
+    registry.add(QStringLiteral("TF_entretien_interne"),
+                 [](TDataModule1& data) { return new TF_entretien_interne(data.connection()); });
+    registry.add(QStringLiteral("TF_Operation_entretion"),
+                 [](TDataModule1& data) { return new TF_Operation_entretion(data.connection()); });
+    registry.add(QStringLiteral("TF_famille"),
+                 [](TDataModule1& data) { return new TF_famille(data.connection()); });
 }

@@ -1,10 +1,10 @@
 #include "reference/U_Operation_entretion.h"
 
+#include "core/SiteFolder.h"
 #include "dataaccess/Dataset.h"
 #include "kit/ErrorDisplay.h"
 #include "reference/U_famille.h"
 #include "report/Report.h"
-#include "core/SiteFolder.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -78,7 +78,8 @@ ScreenDescription parts() {
 
 } // namespace
 
-TF_Operation_entretion::TF_Operation_entretion(QWidget* parent) : RecordMaintenanceScreen(parts(), parent) {
+TF_Operation_entretion::TF_Operation_entretion(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, parts(), parent) {
     auto* families = new QToolButton(this);
     families->setObjectName(QStringLiteral("cxButtonFamille"));
     families->setText(QStringLiteral("..."));
@@ -110,7 +111,7 @@ void TF_Operation_entretion::printList() {
 
 void TF_Operation_entretion::editFamilies() {
     {
-        TF_famille families(this);
+        TF_famille families(connection(), this);
         families.exec();
     }
     kit::ErrorDisplay::run([this] { lookupList(QStringLiteral("ID_FAMILLIE_PIECES"))->refresh(); }, this);

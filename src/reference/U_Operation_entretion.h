@@ -7,7 +7,7 @@
 class TF_Operation_entretion : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_Operation_entretion(QWidget* parent = nullptr);
+    explicit TF_Operation_entretion(da::Connection& connection, QWidget* parent = nullptr);
 
 public slots:
     // "Liste des Pieces": prints the catalogue as the list holds it.

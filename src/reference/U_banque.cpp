@@ -9,7 +9,6 @@
 #include "kit/TextBox.h"
 #include "reference/ListColumn.h"
 #include "reference/ScreenColours.h"
-#include "core/Base_agence.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -23,9 +22,10 @@ namespace {
 const QString keyColumn = QStringLiteral("CLE_BANQUE");
 }
 
-TF_banque::TF_banque(QWidget* parent)
-    : QDialog(parent), BANQUE_SEL(new da::Dataset(&appConnection(), QStringLiteral("BANQUE_SEL"),
-                                                  QStringLiteral("select * from BANQUE_SEL"), this)) {
+TF_banque::TF_banque(da::Connection& connection, QWidget* parent)
+    : QDialog(parent), connection_(connection),
+      BANQUE_SEL(new da::Dataset(&connection_, QStringLiteral("BANQUE_SEL"),
+                                 QStringLiteral("select * from BANQUE_SEL"), this)) {
     setObjectName(QStringLiteral("F_banque"));
     setWindowTitle(tr("Liste Compte Bancaire"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -96,7 +96,7 @@ QWidget* TF_banque::buildEntryPanel() {
     };
     QList<QWidget*> order;
     for (const auto& [column, caption] : boxes) {
-        kit::TextBox* box = fields_.addTextBox(appConnection(), QStringLiteral("BANQUE_SEL"), column, true);
+        kit::TextBox* box = fields_.addTextBox(connection_, QStringLiteral("BANQUE_SEL"), column, true);
         auto* label = new QLabel(caption);
         label->setBuddy(box);
         form->addRow(label, box);
@@ -173,7 +173,7 @@ void TF_banque::save() {
     bool accountGone = false;
     const bool written = kit::ErrorDisplay::run(
         [this, &accountGone] {
-            da::StoredProc procedure(appConnection(), QStringLiteral("BANQUE_IU"));
+            da::StoredProc procedure(connection_, QStringLiteral("BANQUE_IU"));
             procedure.set(keyColumn,
                           entryMode_ == EntryMode::Modify ? BANQUE_SEL->field(keyColumn) : QVariant());
             const QVariantHash values = fields_.values();
@@ -210,8 +210,8 @@ void TF_banque::removeSelected() {
         return;
     const QVariant key = BANQUE_SEL->field(keyColumn);
     kit::ErrorDisplay::run(
-        [&key] {
-            da::StoredProc(appConnection(), QStringLiteral("BANQUE_DEL")).set(keyColumn, key).execute();
+        [this, &key] {
+            da::StoredProc(connection_, QStringLiteral("BANQUE_DEL")).set(keyColumn, key).execute();
         },
         this);
     reread();

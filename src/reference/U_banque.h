@@ -21,7 +21,7 @@ class TF_banque : public QDialog {
 public:
     enum class EntryMode { New, Modify };
 
-    explicit TF_banque(QWidget* parent = nullptr);
+    explicit TF_banque(da::Connection& connection, QWidget* parent = nullptr);
 
     bool isEntering() const { return entering_; }
     EntryMode entryMode() const { return entryMode_; }
@@ -43,6 +43,7 @@ private:
     void showBrowsing();
     void reread();
 
+    da::Connection& connection_;
     da::Dataset* BANQUE_SEL;
     BoundFields fields_;
     QWidget* entryPanel_ = nullptr;

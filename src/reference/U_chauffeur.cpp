@@ -49,4 +49,5 @@ ScreenDescription drivers() {
 
 } // namespace
 
-TF_chauffeur::TF_chauffeur(QWidget* parent) : RecordMaintenanceScreen(drivers(), parent) {}
+TF_chauffeur::TF_chauffeur(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, drivers(), parent) {}

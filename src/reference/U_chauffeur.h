@@ -6,5 +6,5 @@
 class TF_chauffeur : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_chauffeur(QWidget* parent = nullptr);
+    explicit TF_chauffeur(da::Connection& connection, QWidget* parent = nullptr);
 };

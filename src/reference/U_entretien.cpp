@@ -67,4 +67,5 @@ ScreenDescription providers() {
 
 } // namespace
 
-TF_entretien::TF_entretien(QWidget* parent) : RecordMaintenanceScreen(providers(), parent) {}
+TF_entretien::TF_entretien(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, providers(), parent) {}

@@ -6,5 +6,5 @@
 class TF_entretien : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_entretien(QWidget* parent = nullptr);
+    explicit TF_entretien(da::Connection& connection, QWidget* parent = nullptr);
 };

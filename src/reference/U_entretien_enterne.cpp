@@ -49,4 +49,5 @@ ScreenDescription workshops() {
 
 } // namespace
 
-TF_entretien_interne::TF_entretien_interne(QWidget* parent) : RecordMaintenanceScreen(workshops(), parent) {}
+TF_entretien_interne::TF_entretien_interne(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, workshops(), parent) {}

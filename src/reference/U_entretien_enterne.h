@@ -6,5 +6,5 @@
 class TF_entretien_interne : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_entretien_interne(QWidget* parent = nullptr);
+    explicit TF_entretien_interne(da::Connection& connection, QWidget* parent = nullptr);
 };

@@ -30,4 +30,5 @@ ScreenDescription families() {
 
 } // namespace
 
-TF_famille::TF_famille(QWidget* parent) : RecordMaintenanceScreen(families(), parent) {}
+TF_famille::TF_famille(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, families(), parent) {}

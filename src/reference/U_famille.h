@@ -6,5 +6,5 @@
 class TF_famille : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_famille(QWidget* parent = nullptr);
+    explicit TF_famille(da::Connection& connection, QWidget* parent = nullptr);
 };

@@ -64,4 +64,5 @@ ScreenDescription subdivisions() {
 
 } // namespace
 
-TF_subdivision::TF_subdivision(QWidget* parent) : RecordMaintenanceScreen(subdivisions(), parent) {}
+TF_subdivision::TF_subdivision(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, subdivisions(), parent) {}

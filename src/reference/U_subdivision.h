@@ -6,5 +6,5 @@
 class TF_subdivision : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_subdivision(QWidget* parent = nullptr);
+    explicit TF_subdivision(da::Connection& connection, QWidget* parent = nullptr);
 };

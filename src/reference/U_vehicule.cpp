@@ -86,4 +86,5 @@ ScreenDescription vehicles() {
 
 } // namespace
 
-TF_vehicule::TF_vehicule(QWidget* parent) : RecordMaintenanceScreen(vehicles(), parent) {}
+TF_vehicule::TF_vehicule(da::Connection& connection, QWidget* parent)
+    : RecordMaintenanceScreen(connection, vehicles(), parent) {}

@@ -6,5 +6,5 @@
 class TF_vehicule : public reference::RecordMaintenanceScreen {
     Q_OBJECT
 public:
-    explicit TF_vehicule(QWidget* parent = nullptr);
+    explicit TF_vehicule(da::Connection& connection, QWidget* parent = nullptr);
 };

@@ -201,22 +201,25 @@ QStringList renderReportSnapshots(const QString& dir, da::Connection& connection
 }
 
 void registerReportSnapshots(SnapshotRegistry& registry) {
-    registry.add(QStringLiteral("TF_Fiches_Suivi"),
-                 [] { return statisticsWindow(appConnection(), TF_Fiches_Suivi::Scope::All); });
-    registry.add(QStringLiteral("TF_Fiches_Suivi_Annexe"),
-                 [] { return statisticsWindow(appConnection(), TF_Fiches_Suivi::Scope::Subdivision); });
-    registry.add(QStringLiteral("TF_Fiches_Suivi_Vehicule"),
-                 [] { return statisticsWindow(appConnection(), TF_Fiches_Suivi::Scope::Vehicle); });
-    registry.add(QStringLiteral("TF_Fiches_Suivi2"), [] {
-        auto* window = new TF_Fiches_Suivi2(appConnection());
+    registry.add(QStringLiteral("TF_Fiches_Suivi"), [](TDataModule1& data) {
+        return statisticsWindow(data.connection(), TF_Fiches_Suivi::Scope::All);
+    });
+    registry.add(QStringLiteral("TF_Fiches_Suivi_Annexe"), [](TDataModule1& data) {
+        return statisticsWindow(data.connection(), TF_Fiches_Suivi::Scope::Subdivision);
+    });
+    registry.add(QStringLiteral("TF_Fiches_Suivi_Vehicule"), [](TDataModule1& data) {
+        return statisticsWindow(data.connection(), TF_Fiches_Suivi::Scope::Vehicle);
+    });
+    registry.add(QStringLiteral("TF_Fiches_Suivi2"), [](TDataModule1& data) {
+        auto* window = new TF_Fiches_Suivi2(data.connection());
         window->resize(1000, 640);
         window->filter();
         return window;
     });
-    registry.add(QStringLiteral("PreviewWindow"), [] {
+    registry.add(QStringLiteral("PreviewWindow"), [](TDataModule1& data) {
         auto* holder = new ReportHolder;
         holder->report.load(QDir(SiteFolder().etatDir()).filePath(QStringLiteral("Liste_pieces.fr3")));
-        bindSampleReportData(holder->report, appConnection(), holder, QStringLiteral("Liste_pieces.fr3"));
+        bindSampleReportData(holder->report, data.connection(), holder, QStringLiteral("Liste_pieces.fr3"));
         holder->report.prepare();
         auto* window = new report::PreviewWindow(&holder->report);
         holder->setParent(window);

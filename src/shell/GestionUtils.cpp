@@ -9,7 +9,6 @@
 #include "kit/TextBox.h"
 #include "reference/ListColumn.h"
 #include "shell/Administrator.h"
-#include "core/Base_agence.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,10 +64,11 @@ const QList<TGUtils::ModuleRight>& TGUtils::moduleRights() {
     return rights;
 }
 
-TGUtils::TGUtils(QWidget* parent)
-    : QDialog(parent), UniTable1(new da::Dataset(&appConnection(), QStringLiteral("UniTable1"),
-                                                 QStringLiteral("select * from UTILISATEUR"), this)),
-      options_(appConnection()) {
+TGUtils::TGUtils(da::Connection& connection, QWidget* parent)
+    : QDialog(parent), connection_(connection),
+      UniTable1(new da::Dataset(&connection_, QStringLiteral("UniTable1"),
+                                QStringLiteral("select * from UTILISATEUR"), this)),
+      options_(connection_) {
     setObjectName(QStringLiteral("GUtils"));
     setWindowTitle(tr("Gestion des Utilisateurs"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -106,7 +106,7 @@ QLineEdit* TGUtils::makePasswordBox(const QString& name, bool newPassword) {
         // and it cannot be longer than its column.
         box->setCapitals(true);
         int length = 0;
-        kit::ErrorDisplay::run([&] { length = appConnection().textColumnLength(userTable, passwordColumn); },
+        kit::ErrorDisplay::run([&] { length = connection_.textColumnLength(userTable, passwordColumn); },
                                this);
         box->setMaxLength(length > 0 ? length : 10);
     }
@@ -290,7 +290,7 @@ bool TGUtils::postShownUser(QVariantHash values) {
     const QVariant key = shownKey_;
     if (!kit::ErrorDisplay::run(
             [&] {
-                da::TableWriter(appConnection(), userTable).update(values, {{keyColumn, key}});
+                da::TableWriter(connection_, userTable).update(values, {{keyColumn, key}});
             },
             this))
         return false;
@@ -330,8 +330,8 @@ void TGUtils::showSelectedUser() {
 
 void TGUtils::addUser() {
     kit::DialogService::InputOptions options;
-    kit::ErrorDisplay::run(
-        [&] { options.maxLength = appConnection().textColumnLength(userTable, nameColumn); }, this);
+    kit::ErrorDisplay::run([&] { options.maxLength = connection_.textColumnLength(userTable, nameColumn); },
+                           this);
     const auto answer =
         kit::dialogs().input(this, tr("Utilisateur"), tr("Nouveau nom d'utilisateur"), QString(), options);
     const QString name = answer ? rightTrimmed(*answer) : QString();
@@ -343,7 +343,7 @@ void TGUtils::addUser() {
     if (!kit::ErrorDisplay::run(
             [&] {
                 // Exact comparison: a name differing only in case is another user.
-                const QVariant count = appConnection().scalar(
+                const QVariant count = connection_.scalar(
                     QStringLiteral("select count(*) from UTILISATEUR where UTILISATEUR = :NOM"),
                     {{"NOM", name}});
                 exists = count.toInt() > 0;
@@ -357,7 +357,7 @@ void TGUtils::addUser() {
     }
     if (kit::ErrorDisplay::run(
             [&] {
-                da::StoredProc(appConnection(), QStringLiteral("UTILISATEUR_IU"))
+                da::StoredProc(connection_, QStringLiteral("UTILISATEUR_IU"))
                     .set(keyColumn, QVariant())
                     .set(nameColumn, name)
                     .execute();
@@ -382,7 +382,7 @@ void TGUtils::deleteUser() {
     const QVariant key = UniTable1->field(keyColumn);
     if (!kit::ErrorDisplay::run(
             [&] {
-                da::TableWriter(appConnection(), userTable).remove({{keyColumn, key}});
+                da::TableWriter(connection_, userTable).remove({{keyColumn, key}});
             },
             this))
         return;

@@ -10,8 +10,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace da {
+class Connection;
 class Dataset;
-}
+} // namespace da
 namespace kit {
 class Grid;
 }
@@ -22,7 +23,7 @@ class Grid;
 class TGUtils : public QDialog {
     Q_OBJECT
 public:
-    explicit TGUtils(QWidget* parent = nullptr);
+    explicit TGUtils(da::Connection& connection, QWidget* parent = nullptr);
 
     da::Dataset* users() const { return UniTable1; }
     int wrongPasswordCount() const { return wrongPasswords_; }
@@ -60,6 +61,7 @@ private:
     // Writes the given columns and the changed rights to the row of the user shown.
     bool postShownUser(QVariantHash values);
 
+    da::Connection& connection_;
     da::Dataset* UniTable1;
     UserOptionStore options_;
     kit::Grid* cxGrid2 = nullptr;

@@ -1,15 +1,16 @@
 #include "shell/NC.h"
 
+#include "core/Base_agence.h"
+#include "core/OptionStore.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/HostPanel.h"
 #include "kit/StatusBar.h"
-#include "core/Base_agence.h"
-#include "core/OptionStore.h"
 #include "shell/ProgramEnd.h"
 #include "shell/Save_donne.h"
 #include "shell/ScreenOpeners.h"
 #include "shell/SplashScreen.h"
+#include "shell/TerminationSignals.h"
 #include "shell/password.h"
 
 #include <QCloseEvent>
@@ -96,6 +97,8 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
     if (!dataModule_)
         dataModule_ = new TDataModule1(this);
     dataModule_->setDatabasePassword(options.databasePassword);
+    // Attaching a database lets the engine take over the termination signals again.
+    connect(&dataModule_->connection(), &da::Connection::opened, this, &shell::TerminationSignals::reinstall);
     if (!isServer()) {
         const QString label = dataModule_->startClient(QDir::currentPath(), this);
         if (!label.isEmpty())
@@ -347,7 +350,7 @@ void TMenu_principale::openEntry(const QString& entry) {
         openAdministration(entry);
         return;
     }
-    ScreenOpeners::open(entry, this);
+    ScreenOpeners::open(entry, this, *dataModule_);
 }
 
 void TMenu_principale::openAdministration(const QString& entry) {
@@ -355,7 +358,7 @@ void TMenu_principale::openAdministration(const QString& entry) {
         return;
     // The administration dialogs run with the menu hidden, the button band excepted.
     hideMenuSurfaces(false);
-    ScreenOpeners::open(entry, this);
+    ScreenOpeners::open(entry, this, *dataModule_);
     showMenuSurfaces();
     // User management may have changed operation permissions on this workstation.
     if (entry == QLatin1String("BitBtn1") && dataModule_->OPTION_LOCALS_UTILISATEUR->isOpen())
@@ -395,14 +398,14 @@ void TMenu_principale::writeStringc(const QString& cleUser, const QString& name,
 // ---- login and quit -------------------------------------------------------------------------
 
 void TMenu_principale::openFirstLogin() {
-    TPassw login(TPassw::Mode::FirstLogin, this);
+    TPassw login(*dataModule_, TPassw::Mode::FirstLogin, this);
     login.Label3->setText(organisation());
     login.Label7->setText(role());
     login.exec();
 }
 
 void TMenu_principale::changeWorkingFolder() {
-    TPassw login(TPassw::Mode::FolderChange, this);
+    TPassw login(*dataModule_, TPassw::Mode::FolderChange, this);
     login.Label10->setText(folderLabel());
     login.Label7->setText(role());
     login.exec();

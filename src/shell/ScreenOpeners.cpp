@@ -31,12 +31,12 @@ bool ScreenOpeners::has(const QString& entry) {
     return table().contains(entry);
 }
 
-bool ScreenOpeners::open(const QString& entry, QWidget* parent) {
+bool ScreenOpeners::open(const QString& entry, QWidget* parent, TDataModule1& data) {
     const auto it = table().constFind(entry);
     if (it == table().constEnd() || !*it)
         return false;
     const Opener opener = *it; // the opener may change the table while it runs
-    opener(parent);
+    opener(parent, data);
     return true;
 }
 
@@ -62,12 +62,8 @@ void registerScreenOpeners() {
     ScreenOpeners::setModal<TF_entreprise>(QStringLiteral("cxButton14"));
     ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
     // Statistics sheets and the consumption list: embedded in the main window.
-    ScreenOpeners::set(QStringLiteral("dxTileControl2Item1"), [](QWidget*) {
-        ScreenOpeners::embedInMainWindow(new TF_Fiches_Suivi(appConnection()));
-    });
-    ScreenOpeners::set(QStringLiteral("dxTileControl2Item6"), [](QWidget*) {
-        ScreenOpeners::embedInMainWindow(new TF_Fiches_Suivi2(appConnection()));
-    });
+    ScreenOpeners::setEmbedded<TF_Fiches_Suivi>(QStringLiteral("dxTileControl2Item1"));
+    ScreenOpeners::setEmbedded<TF_Fiches_Suivi2>(QStringLiteral("dxTileControl2Item6"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
 }

@@ -1,5 +1,6 @@
 #include "shell/ShellSnapshots.h"
 
+#include "core/Base_agence.h"
 #include "core/Snapshot.h"
 #include "shell/AccessRights.h"
 #include "shell/GestionUtils.h"
@@ -16,7 +17,7 @@
 #include <QTreeWidget>
 
 void registerShellSnapshots(SnapshotRegistry& registry) {
-    registry.add(QStringLiteral("TMenu_principale"), []() -> QWidget* {
+    registry.add(QStringLiteral("TMenu_principale"), [](TDataModule1&) -> QWidget* {
         // A second main window showing what the program's own shows after the login.
         const TMenu_principale* shown = TMenu_principale::instance();
         MainWindowOptions options;
@@ -34,13 +35,13 @@ void registerShellSnapshots(SnapshotRegistry& registry) {
         window->resize(1280, 800);
         return window;
     });
-    registry.add(QStringLiteral("TSplash"), []() -> QWidget* {
+    registry.add(QStringLiteral("TSplash"), [](TDataModule1&) -> QWidget* {
         auto* form = new SplashForm;
         form->setBitmap(TSplash::premultiplied(TSplash::resourceImage()));
         return form;
     });
-    registry.add(QStringLiteral("TPassw"), []() -> QWidget* {
-        auto* login = new TPassw(TPassw::Mode::FirstLogin);
+    registry.add(QStringLiteral("TPassw"), [](TDataModule1& data) -> QWidget* {
+        auto* login = new TPassw(data, TPassw::Mode::FirstLogin);
         login->setPrepareOnShow(false);
         if (const TMenu_principale* main = TMenu_principale::instance()) {
             login->Label3->setText(main->organisation());
@@ -50,15 +51,16 @@ void registerShellSnapshots(SnapshotRegistry& registry) {
         login->loadUsers();
         return login;
     });
-    registry.add(QStringLiteral("TF_choixz_base"), []() -> QWidget* {
+    registry.add(QStringLiteral("TF_choixz_base"), [](TDataModule1&) -> QWidget* {
         auto* folders = new TF_choixz_base;
         if (QTreeWidgetItem* first = folders->ElShellList1->topLevelItem(0))
             first->setSelected(true);
         return folders;
     });
-    registry.add(QStringLiteral("TGUtils"), []() -> QWidget* { return new TGUtils; });
-    registry.add(QStringLiteral("TOptions"), []() -> QWidget* { return new TOptions; });
-    registry.add(QStringLiteral("TFsave_donne"), []() -> QWidget* {
+    registry.add(QStringLiteral("TGUtils"),
+                 [](TDataModule1& data) -> QWidget* { return new TGUtils(data.connection()); });
+    registry.add(QStringLiteral("TOptions"), [](TDataModule1&) -> QWidget* { return new TOptions; });
+    registry.add(QStringLiteral("TFsave_donne"), [](TDataModule1&) -> QWidget* {
         auto* archive = new TFsave_donne;
         archive->setRunOnShow(false);
         archive->Bar1->setValue(6);

@@ -100,7 +100,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerReferenceSnapshots(registry);
     registerReportSnapshots(registry);
     registerCompanySnapshots(registry);
-    registry.add(QStringLiteral("DesignerWindow"), [] {
+    registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));
     });
@@ -108,7 +108,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     for (const SnapshotEntry& entry : registry.entries()) {
         QWidget* widget = nullptr;
         try {
-            widget = entry.create();
+            widget = entry.create(*main->dataModule());
         } catch (const std::exception& error) {
             err() << entry.className << ": " << error.what() << Qt::endl;
         }

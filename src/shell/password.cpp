@@ -1,11 +1,11 @@
 #include "shell/password.h"
 
+#include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/TextBox.h"
 #include "shell/AccessRights.h"
-#include "core/Base_agence.h"
 #include "shell/NC.h"
 #include "shell/ProgramEnd.h"
 #include "shell/choixz_basse.h"
@@ -60,9 +60,9 @@ QPushButton* button(const QString& name, const QString& caption) {
 
 } // namespace
 
-TPassw::TPassw(Mode mode, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(mode),
-      UTILISATEUR(new da::Dataset(&appConnection(), QStringLiteral("UTILISATEUR"),
+TPassw::TPassw(TDataModule1& data, Mode mode, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), data_(data), mode_(mode),
+      UTILISATEUR(new da::Dataset(&data_.connection(), QStringLiteral("UTILISATEUR"),
                                   QStringLiteral("Select * from UTILISATEUR"), this)) {
     setObjectName(QStringLiteral("Passw"));
     setWindowTitle(tr("Connexion"));
@@ -228,7 +228,7 @@ void TPassw::prepare() {
         main->Timer1->stop();
     if (!(isServer() && chooseWorkingFolder()))
         loadUsers();
-    if (!appConnection().isOpen())
+    if (!data_.connection().isOpen())
         offerWorkingFolder();
     cxTextEdit1->setFocus();
 }
@@ -240,7 +240,7 @@ bool TPassw::offerWorkingFolder() {
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer == QMessageBox::Ok)
         chooseWorkingFolder();
-    return appConnection().isOpen();
+    return data_.connection().isOpen();
 }
 
 void TPassw::loadUsers() {
@@ -248,7 +248,7 @@ void TPassw::loadUsers() {
     cxTextEdit1->blockSignals(true);
     const QString typed = cxTextEdit1->currentText();
     cxTextEdit1->clear();
-    if (appConnection().isOpen() && kit::ErrorDisplay::run([this] { UTILISATEUR->open(); }, this)) {
+    if (data_.connection().isOpen() && kit::ErrorDisplay::run([this] { UTILISATEUR->open(); }, this)) {
         for (int row = 0; row < UTILISATEUR->count(); ++row)
             cxTextEdit1->addItem(UTILISATEUR->value(row, userColumn).toString());
     }
@@ -268,7 +268,7 @@ bool TPassw::chooseWorkingFolder() {
     if (chosen.isEmpty())
         return false; // the connection stays as it was
     Label9->setText(chosen);
-    if (!TDataModule1::instance()->openWorkingFolder(chosen, this))
+    if (!data_.openWorkingFolder(chosen, this))
         Label9->clear(); // nothing of that folder is open
     loadUsers();
     return true;
@@ -281,7 +281,7 @@ void TPassw::enter() {
     const QString password = cxTextEdit2->text();
     if (name.isEmpty() || password.isEmpty())
         return;
-    if (!appConnection().isOpen()) {
+    if (!data_.connection().isOpen()) {
         // Nobody can be found before a working folder is open: that is no failed attempt.
         offerWorkingFolder();
         return;

@@ -5,6 +5,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TDataModule1;
 namespace da {
 class Dataset;
 }
@@ -22,7 +23,7 @@ public:
     // FolderChange: opened from the main window to change folder (and user).
     enum class Mode { FirstLogin, FolderChange };
 
-    explicit TPassw(Mode mode = Mode::FirstLogin, QWidget* parent = nullptr);
+    explicit TPassw(TDataModule1& data, Mode mode = Mode::FirstLogin, QWidget* parent = nullptr);
 
     Mode mode() const { return mode_; }
     bool loggedIn() const { return loggedIn_; }
@@ -69,6 +70,7 @@ private:
     void succeed();
     void fail();
 
+    TDataModule1& data_;
     Mode mode_;
     da::Dataset* UTILISATEUR;
     int failedAttempts_ = 0;

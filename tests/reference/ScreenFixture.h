@@ -3,6 +3,7 @@
 #include "KeyInput.h"
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
+#include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
 #include "kit/Grid.h"
 #include "kit/LookupCombo.h"
@@ -14,7 +15,6 @@
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
-#include "core/Base_agence.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,21 +42,21 @@ struct ScreenFixture {
         dm.reset();
     }
 
-    static RecordMaintenanceScreen* create(const QString& className) {
+    static RecordMaintenanceScreen* create(const QString& className, da::Connection& connection) {
         if (className == "TF_vehicule")
-            return new TF_vehicule;
+            return new TF_vehicule(connection);
         if (className == "TF_chauffeur")
-            return new TF_chauffeur;
+            return new TF_chauffeur(connection);
         if (className == "TF_subdivision")
-            return new TF_subdivision;
+            return new TF_subdivision(connection);
         if (className == "TF_entretien")
-            return new TF_entretien;
+            return new TF_entretien(connection);
         if (className == "TF_entretien_interne")
-            return new TF_entretien_interne;
+            return new TF_entretien_interne(connection);
         if (className == "TF_Operation_entretion")
-            return new TF_Operation_entretion;
+            return new TF_Operation_entretion(connection);
         if (className == "TF_famille")
-            return new TF_famille;
+            return new TF_famille(connection);
         return nullptr;
     }
 
@@ -64,7 +64,7 @@ struct ScreenFixture {
     RecordMaintenanceScreen* open(const QString& className) {
         dm = std::make_unique<TDataModule1>();
         dm->openDatabase(site.site().workingFolderPath("ATELIER.TRV"));
-        screen.reset(create(className));
+        screen.reset(create(className, dm->connection()));
         screen->show();
         screen->activateWindow();
         if (!QTest::qWaitForWindowActive(screen.get()))

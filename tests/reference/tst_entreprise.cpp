@@ -1,12 +1,12 @@
 // The company identity screen and the bank accounts screen on a real working folder.
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
+#include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
 #include "kit/Grid.h"
 #include "reference/Entreprise.h"
 #include "reference/LogoBox.h"
 #include "reference/U_banque.h"
-#include "core/Base_agence.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,7 +84,7 @@ private slots:
     void newIdentitiesGetKeysOneThenTwo() {
         openFolder(false);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         for (int expected : {1, 2}) {
             click(&screen, "cxButton1"); // Nouveau
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QStringList, expected);
         openFolder(true);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         auto* grid = child<kit::Grid>(&screen, "cxGrid1");
         if (modifyFirst) {
@@ -151,7 +151,7 @@ private slots:
     void modifyOnEmptyTableDoesNothing() {
         openFolder(false);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         click(&screen, "cxButton3");
         QVERIFY(!screen.isEntering());
@@ -162,7 +162,7 @@ private slots:
     void declinedSaveShowsStoredValuesAndStaysInEntry() {
         openFolder(true);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         selectRow(child<kit::Grid>(&screen, "cxGrid1"), 1);
         click(&screen, "cxButton3");
@@ -185,7 +185,7 @@ private slots:
         openFolder(false);
         refuseWritesOf("ENTREPRISE", "RAISON_SOCIALE");
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         click(&screen, "cxButton1");
         type(&screen, "RAISON_SOCIALE", "refus");
@@ -218,14 +218,14 @@ private slots:
         QFETCH(int, length);
         openFolder(false);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         QCOMPARE(screen.findChild<QLineEdit*>(box)->maxLength(), length);
     }
 
     void enterInSiteWebAsksToSave() {
         openFolder(false);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         click(&screen, "cxButton1");
@@ -255,7 +255,7 @@ private slots:
         text.write("pas une image");
         text.close();
 
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         auto* logo = child<LogoBox>(&screen, "LOGO");
         QVERIFY(!logo->loadAction()->isEnabled()); // browsing: the picture cannot change
@@ -291,7 +291,7 @@ private slots:
         QFETCH(int, remaining);
         openFolder(true);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         selectRow(child<kit::Grid>(&screen, "cxGrid1"), 0);
         dialogs->answer(QMessageBox::StandardButton(answer));
@@ -305,7 +305,7 @@ private slots:
     void createAccountOpensTheBankScreen() {
         openFolder(true);
         startProgram();
-        TF_entreprise screen;
+        TF_entreprise screen(dm->connection());
         screen.show();
         QString seen;
         QTimer::singleShot(0, [&] {
@@ -323,7 +323,7 @@ private slots:
     void bankAccountIsAddedAfterAModify() {
         openFolder(true);
         startProgram();
-        TF_banque screen;
+        TF_banque screen(dm->connection());
         screen.show();
         QCOMPARE(child<QLineEdit>(&screen, "RUEB")->text(), QString("00400190410000112233"));
         QVERIFY(!child<QWidget>(&screen, "Panel2")->isEnabled());
@@ -355,7 +355,7 @@ private slots:
         openFolder(true);
         refuseWritesOf("COMPTE_BANQUE", "BANQUE");
         startProgram();
-        TF_banque screen;
+        TF_banque screen(dm->connection());
         screen.show();
         click(&screen, "cxButton1");
         type(&screen, "BANQUE", "refus");
@@ -383,7 +383,7 @@ private slots:
         QFETCH(int, questions);
         openFolder(sample);
         startProgram();
-        TF_banque screen;
+        TF_banque screen(dm->connection());
         screen.show();
         dialogs->answer(QMessageBox::StandardButton(answer));
         click(&screen, "cxButton6");
@@ -395,7 +395,7 @@ private slots:
     void modifyOnEmptyBankListDoesNothing() {
         openFolder(false);
         startProgram();
-        TF_banque screen;
+        TF_banque screen(dm->connection());
         screen.show();
         click(&screen, "cxButton2");
         QVERIFY(!screen.isEntering());

@@ -93,7 +93,7 @@ private slots:
         window.exec(); // runs by itself: archive, then the end of the program
         QCOMPARE(programEnds, 1);
         QCOMPARE(window.Bar1->value(), 10);
-        QVERIFY(!appConnection().isOpen()); // closed before the copy
+        QVERIFY(!main->dataModule()->connection().isOpen()); // closed before the copy
         const QByteArray source = bytes(site->site().workingFolderPath("ATELIER.TRV"));
         const QStringList expected{sitePath("ARCHIVE_SERVICE/") + todaysArchive(),
                                    sitePath("cle/ARCHIVE_SERVICE/") + todaysArchive(),

@@ -1,11 +1,11 @@
 // User management: users, passwords, module rights and operation permissions, on the sample folder.
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
+#include "core/Base_agence.h"
+#include "core/UserOptionStore.h"
 #include "dataaccess/Dataset.h"
 #include "kit/Grid.h"
-#include "core/Base_agence.h"
 #include "shell/GestionUtils.h"
-#include "core/UserOptionStore.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -76,7 +76,7 @@ private slots:
         dm = std::make_unique<TDataModule1>();
         dm->openDatabase(site->site().workingFolderPath("ATELIER.TRV"));
         dialogs = ScriptedDialogs::install();
-        window = std::make_unique<TGUtils>();
+        window = std::make_unique<TGUtils>(dm->connection());
         window->show();
     }
     void cleanup() {

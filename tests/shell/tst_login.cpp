@@ -53,7 +53,7 @@ private slots:
         options.organisation = "Direction des Travaux Publics";
         options.showSplash = false; // the login timer stays armed
         main = std::make_unique<TMenu_principale>(options);
-        QVERIFY(!appConnection().isOpen()); // a server connects only at login
+        QVERIFY(!main->dataModule()->connection().isOpen()); // a server connects only at login
         QString organisationShown;
         whenModal<TF_choixz_base>(
             [](TF_choixz_base* folders) { chooseInFolderWindow(folders, "ATELIER.TRV"); });
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(main->Timer1->isSingleShot());
         QCOMPARE(organisationShown, QString("Direction des Travaux Publics"));
         QCOMPARE(main->folderLabel(), QString("ATELIER.TRV"));
-        QVERIFY(appConnection().databaseName().endsWith("data/ATELIER.TRV"));
+        QVERIFY(main->dataModule()->connection().databaseName().endsWith("data/ATELIER.TRV"));
         QCOMPARE(main->currentUserKey(),
                  site->connect()
                      ->scalar("select CLE_USER from UTILISATEUR where UTILISATEUR = 'ADMIN'")
@@ -136,7 +136,7 @@ private slots:
         }
         startMainWindow();
         main->dataModule()->openWorkingFolder("ATELIER.TRV");
-        TPassw login(TPassw::Mode::FolderChange, main.get());
+        TPassw login(*main->dataModule(), TPassw::Mode::FolderChange, main.get());
         login.setPrepareOnShow(false);
         login.loadUsers();
         fillLogin(&login, user, user == "ADMIN" ? "1234" : "PW");
@@ -149,7 +149,7 @@ private slots:
     void entriesAreNeverDisabledByALaterLogin() {
         startWithFolder();
         for (const QString& user : {QString("ADMIN"), QString("VISITEUR")}) {
-            TPassw login(TPassw::Mode::FolderChange, main.get());
+            TPassw login(*main->dataModule(), TPassw::Mode::FolderChange, main.get());
             login.setPrepareOnShow(false);
             login.loadUsers();
             fillLogin(&login, user, user == "ADMIN" ? "1234" : "X");
@@ -164,7 +164,7 @@ private slots:
     void passwordBoxTurnsLettersToCapitals() {
         startWithFolder();
         site->connect()->execute("update UTILISATEUR set MOT = 'abc' where UTILISATEUR = 'KARIM'");
-        TPassw login(TPassw::Mode::FolderChange, main.get());
+        TPassw login(*main->dataModule(), TPassw::Mode::FolderChange, main.get());
         login.setPrepareOnShow(false);
         login.loadUsers();
         QCOMPARE(login.cxTextEdit1->currentText(), QString("admin"));
@@ -179,7 +179,7 @@ private slots:
 
     void threeFailuresEndTheProgram() {
         startWithFolder();
-        TPassw login(TPassw::Mode::FirstLogin, main.get());
+        TPassw login(*main->dataModule(), TPassw::Mode::FirstLogin, main.get());
         login.setPrepareOnShow(false);
         login.show();
         login.loadUsers();
@@ -215,7 +215,8 @@ private slots:
         QFETCH(bool, logInFirst);
         QFETCH(int, ends);
         startWithFolder();
-        TPassw login(firstLogin ? TPassw::Mode::FirstLogin : TPassw::Mode::FolderChange, main.get());
+        TPassw login(*main->dataModule(), firstLogin ? TPassw::Mode::FirstLogin : TPassw::Mode::FolderChange,
+                     main.get());
         login.setPrepareOnShow(false);
         login.show();
         login.loadUsers();
@@ -233,7 +234,7 @@ private slots:
         site->addWorkingFolder("ATELIER.TRV");
         startMainWindow("CLIENT"); // no Ch.txt: nothing is connected
         dialogs->clear();
-        TPassw login(TPassw::Mode::FirstLogin, main.get());
+        TPassw login(*main->dataModule(), TPassw::Mode::FirstLogin, main.get());
         login.Label7->setText("CLIENT");
         dialogs->answer(QMessageBox::Cancel);
         login.prepare();
@@ -248,7 +249,7 @@ private slots:
         dialogs->answer(QMessageBox::Ok);
         pressEnter(&login);
         QCOMPARE(login.failedAttempts(), 0);
-        QVERIFY(appConnection().isOpen());
+        QVERIFY(main->dataModule()->connection().isOpen());
         QCOMPARE(login.Label9->text(), QString("ATELIER.TRV"));
         fillLogin(&login, "KARIM", "1111");
         pressEnter(&login);
@@ -272,7 +273,7 @@ private slots:
         QCOMPARE(labelShown, QString("ATELIER.TRV"));
         QCOMPARE(main->userName(), QString("KARIM"));
         QCOMPARE(main->folderLabel(), QString("ATELIER.TRV"));
-        QVERIFY(appConnection().databaseName().endsWith("data/ATELIER.TRV"));
+        QVERIFY(main->dataModule()->connection().databaseName().endsWith("data/ATELIER.TRV"));
     }
 
     void folderChangeOpensTheChosenFolder() {
@@ -290,7 +291,7 @@ private slots:
             [](TPassw* login) { return login->Label9->text() == "AUTRE.TRV"; });
         main->changeWorkingFolder();
         QCOMPARE(main->folderLabel(), QString("AUTRE.TRV"));
-        QVERIFY(appConnection().databaseName().endsWith("data/AUTRE.TRV"));
+        QVERIFY(main->dataModule()->connection().databaseName().endsWith("data/AUTRE.TRV"));
         QCOMPARE(main->userName(), QString("ADMIN"));
     }
 };

@@ -6,6 +6,7 @@
 #include "shell/ScreenOpeners.h"
 #include "shell/SplashScreen.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -76,8 +77,9 @@ private slots:
         startMainWindow();
         main->show();
         int opened = 0;
-        ScreenOpeners::set("cxButton2", [&](QWidget* parent) {
+        ScreenOpeners::set("cxButton2", [&](QWidget* parent, TDataModule1& data) {
             QCOMPARE(parent, static_cast<QWidget*>(main.get()));
+            QCOMPARE(&data, main->dataModule()); // screens work on the main window's data module
             ++opened;
         });
         ScreenOpeners::setEmbedded<QWidget>("dxTileControl2Item4");
@@ -103,10 +105,32 @@ private slots:
         main->show();
         main->enableEntries({entry});
         Surfaces during{};
-        ScreenOpeners::set(entry, [&](QWidget*) { during = surfaces(); });
+        ScreenOpeners::set(entry, [&](QWidget*, TDataModule1&) { during = surfaces(); });
         QTest::mouseClick(main->entry(entry), Qt::LeftButton);
         QCOMPARE(during, (Surfaces{false, true, false, false, true}));
         QCOMPARE(surfaces(), allShown);
+    }
+
+    // Assistive tools find the tiles as buttons by their captions and can press them.
+    void tilesAreButtonsForAssistiveTools() {
+        startMainWindow("CLIENT");
+        main->show();
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(main->dxTileControl2);
+        QVERIFY(menu);
+        QHash<QString, QAccessibleInterface*> buttons;
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (menu->child(i)->role() == QAccessible::Button)
+                buttons.insert(menu->child(i)->text(QAccessible::Name), menu->child(i));
+        QVERIFY(buttons.contains("ETAT DE REPARATION"));
+        QVERIFY(buttons.value("ETAT DE REPARATION")->state().disabled == false);
+        QVERIFY(buttons.value("FICHE DE SUIVI")->state().disabled); // no user logged in yet
+        QAccessibleInterface* quit = buttons.value("QUITTER");
+        QVERIFY(quit);
+        QCOMPARE(quit->text(QAccessible::Description), QString("Quitter logiciel"));
+        dialogs->clear();
+        dialogs->answer(QMessageBox::No);
+        quit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(dialogs->messages(), QStringList{"Voulez-vous quitter le programme"});
     }
 
     void quitFlow_data() {

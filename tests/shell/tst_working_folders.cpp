@@ -206,7 +206,7 @@ private slots:
         }
         startMainWindow("CLIENT");
         QCOMPARE(main->role(), QString("CLIENT"));
-        QCOMPARE(appConnection().isOpen(), connected);
+        QCOMPARE(main->dataModule()->connection().isOpen(), connected);
         QCOMPARE(main->folderLabel(), label);
         QCOMPARE(main->dataModule()->OPTION_LOCALS_UTILISATEUR->isOpen(), connected);
         QCOMPARE(dialogs->messages().size(), message ? 1 : 0);
@@ -216,7 +216,7 @@ private slots:
     void serverDoesNotReadThePathFile() {
         ClientPathFile::write(site->path(), site->site().workingFolderPath("ATELIER.TRV"), "ATELIER.TRV");
         startMainWindow("SERVEUR");
-        QVERIFY(!appConnection().isOpen());
+        QVERIFY(!main->dataModule()->connection().isOpen());
         QCOMPARE(main->folderLabel(), QString());
         QVERIFY(dialogs->shown().isEmpty());
     }
