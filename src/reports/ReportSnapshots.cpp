@@ -4,12 +4,18 @@
 #include "core/SiteFolder.h"
 #include "core/Snapshot.h"
 #include "dataaccess/Dataset.h"
+#include "kit/DateBox.h"
+#include "kit/TextBox.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
+#include "reports/U_Fiches_Suivi.h"
+#include "reports/U_Fiches_Suivi2.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -59,6 +65,53 @@ public:
     report::Report report;
 };
 
+// The statistics window with every line of 2025 and 2026 listed in the given scope.
+TF_Fiches_Suivi* statisticsWindow(da::Connection& connection, TF_Fiches_Suivi::Scope scope) {
+    auto* window = new TF_Fiches_Suivi(connection);
+    window->resize(1280, 640);
+    window->show();
+    window->setScope(scope);
+    window->findChild<kit::DateBox*>(QStringLiteral("cxDateEdit2"))->setDate(QDate(2025, 1, 1));
+    window->findChild<kit::DateBox*>(QStringLiteral("cxDateEdit3"))->setDate(QDate(2026, 12, 31));
+    if (scope == TF_Fiches_Suivi::Scope::All)
+        window->listAllTime();
+    else
+        window->searchMonth();
+    return window;
+}
+
+// The first page of every statistics sheet as each print menu titles it, and of the
+// consumption list, printed from their windows.
+void renderWindowSheets(const QString& dir, da::Connection& connection, QStringList& problems) {
+    using Menu = TF_Fiches_Suivi::PrintMenu;
+    using Sheet = TF_Fiches_Suivi::Sheet;
+    std::unique_ptr<TF_Fiches_Suivi> window(statisticsWindow(connection, TF_Fiches_Suivi::Scope::All));
+    window->findChild<QComboBox*>(QStringLiteral("cxComboBox1"))->setCurrentText(QStringLiteral("janvier"));
+    window->findChild<kit::TextBox*>(QStringLiteral("cxTextEdit1"))->setText(QStringLiteral("2025"));
+    const QList<std::pair<Menu, QString>> menus{{Menu::Period, QStringLiteral("periode")},
+                                                {Menu::Month, QStringLiteral("mois")},
+                                                {Menu::Year, QStringLiteral("annee")}};
+    const QList<std::pair<Sheet, QString>> sheets{{Sheet::All, QStringLiteral("tous")},
+                                                  {Sheet::BySubdivision, QStringLiteral("subdivision")},
+                                                  {Sheet::ByVehicle, QStringLiteral("vehicule")}};
+    for (const auto& [menu, menuName] : menus)
+        for (const auto& [sheet, sheetName] : sheets) {
+            const QString name = QStringLiteral("TF_Fiches_Suivi_%1_%2").arg(menuName, sheetName);
+            if (!window->prepareSheet(menu, sheet))
+                problems << name + QStringLiteral(" : ") +
+                                window->report().errors().join(QStringLiteral(" / "));
+            if (!window->report().renderPage(0, QDir(dir).filePath(name + QStringLiteral(".png"))))
+                problems << name + QStringLiteral(" : image non écrite");
+        }
+    TF_Fiches_Suivi2 consumption(connection);
+    consumption.filter();
+    if (!consumption.prepareList())
+        problems << QStringLiteral("TF_Fiches_Suivi2 : ") +
+                        consumption.report().errors().join(QStringLiteral(" / "));
+    if (!consumption.report().renderPage(0, QDir(dir).filePath(QStringLiteral("TF_Fiches_Suivi2_liste.png"))))
+        problems << QStringLiteral("TF_Fiches_Suivi2 : image non écrite");
+}
+
 } // namespace
 
 QStringList startingTemplateNames() {
@@ -103,8 +156,14 @@ void bindSampleReportData(report::Report& report, da::Connection& connection, QO
         auto* year = new da::Dataset(QStringLiteral("annee_bon2"), {QStringLiteral("annee_bon1")}, owner);
         year->appendRow();
         year->setValue(0, QStringLiteral("annee_bon1"), QStringLiteral("2025"));
+        auto* range = new da::Dataset(QStringLiteral("periode_bon"),
+                                      {QStringLiteral("Du"), QStringLiteral("Au")}, owner);
+        range->appendRow();
+        range->setValue(0, QStringLiteral("Du"), QDate(2025, 1, 1));
+        range->setValue(0, QStringLiteral("Au"), QDate(2025, 1, 31));
         report.bind(period);
         report.bind(year);
+        report.bind(range);
         return;
     }
     auto* orders = opened(connection, owner, QStringLiteral("BON_SUIVI1"), QString::fromLatin1(kOrderSql));
@@ -137,10 +196,26 @@ QStringList renderReportSnapshots(const QString& dir, da::Connection& connection
                 0, QDir(dir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".png"))))
             problems << file + QStringLiteral(" : image non écrite");
     }
+    renderWindowSheets(dir, connection, problems);
     return problems;
 }
 
 void registerReportSnapshots(SnapshotRegistry& registry) {
+    registry.add(QStringLiteral("TF_Fiches_Suivi"), [](TDataModule1& data) {
+        return statisticsWindow(data.connection(), TF_Fiches_Suivi::Scope::All);
+    });
+    registry.add(QStringLiteral("TF_Fiches_Suivi_Annexe"), [](TDataModule1& data) {
+        return statisticsWindow(data.connection(), TF_Fiches_Suivi::Scope::Subdivision);
+    });
+    registry.add(QStringLiteral("TF_Fiches_Suivi_Vehicule"), [](TDataModule1& data) {
+        return statisticsWindow(data.connection(), TF_Fiches_Suivi::Scope::Vehicle);
+    });
+    registry.add(QStringLiteral("TF_Fiches_Suivi2"), [](TDataModule1& data) {
+        auto* window = new TF_Fiches_Suivi2(data.connection());
+        window->resize(1000, 640);
+        window->filter();
+        return window;
+    });
     registry.add(QStringLiteral("PreviewWindow"), [](TDataModule1& data) {
         auto* holder = new ReportHolder;
         holder->report.load(QDir(SiteFolder().etatDir()).filePath(QStringLiteral("Liste_pieces.fr3")));

@@ -11,6 +11,8 @@
 #include "reference/U_famille.h"
 #include "reference/U_subdivision.h"
 #include "reference/U_vehicule.h"
+#include "reports/U_Fiches_Suivi.h"
+#include "reports/U_Fiches_Suivi2.h"
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
@@ -92,6 +94,9 @@ void registerScreenOpeners() {
     ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
     // Repair order entry: embedded in the main window.
     ScreenOpeners::setEmbedded<TF_Bon_Suivi_Auto>(QStringLiteral("dxTileControl2Item4"));
+    // Statistics sheets and the consumption list: embedded in the main window.
+    ScreenOpeners::setEmbedded<TF_Fiches_Suivi>(QStringLiteral("dxTileControl2Item1"));
+    ScreenOpeners::setEmbedded<TF_Fiches_Suivi2>(QStringLiteral("dxTileControl2Item6"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
 }
