@@ -273,6 +273,8 @@ void TF_Fiches_Suivi::buildGrid() {
         {QStringLiteral("MONTANT_HT_PIECES"), QStringLiteral("Montant HT"), 100, false, false, amount},
         {QStringLiteral("NUM_BON_COMMANDE"), QStringLiteral("Commande n°"), 110},
     });
+    // Column by column: each cell of the filter row narrows its own column.
+    cxGrid2->setFilterMode(kit::Grid::FilterMode::PerColumn);
     cxGrid2->setFilterRowVisible(true);
     cxGrid2->setFilterPrompt(QStringLiteral("Recherche ici..."));
     cxGrid2->setSummaries(

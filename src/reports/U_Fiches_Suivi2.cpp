@@ -74,6 +74,8 @@ TF_Fiches_Suivi2::TF_Fiches_Suivi2(da::Connection& connection, QWidget* parent)
                          {QStringLiteral("LIBELLE_PIECES"), QStringLiteral("Pieces"), 400},
                          {QStringLiteral("TOT_QTE"), QStringLiteral("Quantité"), 100}});
     cxGrid2->setAutoWidth(true);
+    // Column by column: each cell of the filter row narrows its own column.
+    cxGrid2->setFilterMode(kit::Grid::FilterMode::PerColumn);
     cxGrid2->setFilterRowVisible(true);
     cxGrid2->setFilterPrompt(QStringLiteral("Recherche ici..."));
     auto* holder = new QWidget;

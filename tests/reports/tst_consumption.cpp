@@ -90,7 +90,12 @@ private slots:
         w.click("cxButton13");
         auto* grid = w.screen->findChild<kit::Grid*>("cxGrid2");
         QVERIFY(grid->isFilterRowVisible());
-        grid->setFilterText("filtre a");
+        // The cell under "Pieces" filters that column only.
+        QVERIFY(grid->columnFilterEdit("LIBELLE_PIECES"));
+        grid->setColumnFilterText("ID_PIECES", "filtre a");
+        QCOMPARE(grid->visibleRowCount(), 0);
+        grid->setColumnFilterText("ID_PIECES", "");
+        grid->setColumnFilterText("LIBELLE_PIECES", "filtre a");
         QVERIFY(grid->visibleRowCount() >= 1);
         for (int row = 0; row < grid->visibleRowCount(); ++row)
             QVERIFY(grid->model()->data(grid->model()->index(row, 1)).toString().contains("Filtre à"));

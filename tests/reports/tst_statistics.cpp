@@ -279,7 +279,7 @@ private slots:
         QVERIFY(!grid->isColumnVisible("MONTANT_REPARATION"));
         QVERIFY(!grid->isColumnVisible("MONTANT_HT_PIECES"));
         QVERIFY(grid->isColumnVisible("NUM_BON_COMMANDE"));
-        grid->setFilterText("Disque");
+        grid->setColumnFilterText("LIB_PIECES", "Disque");
         QCOMPARE(grid->visibleRowCount(), 1);
         QCOMPARE(grid->summaryText("ID_REPARATION"), QString("1"));
     }
