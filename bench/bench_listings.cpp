@@ -281,19 +281,22 @@ double pressKey(kit::Grid& grid, QWidget* window, const std::function<void()>& p
     press();
     paintNow(window);
     const double elapsed = msSince(timer);
-    if (grid.model()->filterText() != grid.filterText())
-        std::printf("  warning: the grid is not filtered on \"%s\"\n", qPrintable(grid.filterText()));
     return elapsed;
 }
 
+// The statistics window filters column by column; the bench types in the parts column.
+const QString kFilterField = QStringLiteral("LIB_PIECES");
+
 void typeText(kit::Grid& grid, QWidget* window, const QString& text, QVector<double>& times) {
     for (const QChar c : text)
-        times << pressKey(grid, window, [&] { QTest::keyClicks(grid.filterEdit(), QString(c)); });
+        times << pressKey(grid, window,
+                          [&] { QTest::keyClicks(grid.columnFilterEdit(kFilterField), QString(c)); });
 }
 
 void backspace(kit::Grid& grid, QWidget* window, int count, QVector<double>& times) {
     for (int i = 0; i < count; ++i)
-        times << pressKey(grid, window, [&] { QTest::keyClick(grid.filterEdit(), Qt::Key_Backspace); });
+        times << pressKey(grid, window,
+                          [&] { QTest::keyClick(grid.columnFilterEdit(kFilterField), Qt::Key_Backspace); });
 }
 
 void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
@@ -308,6 +311,7 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     rows.setKeyFields({QStringLiteral("ID_RP")});
     grid->setColumns(statisticsColumns());
     grid->setDataset(&rows);
+    grid->setFilterMode(kit::Grid::FilterMode::PerColumn);
     grid->setFilterRowVisible(true);
     grid->setFilterPrompt(QStringLiteral("Recherche ici..."));
     grid->setSummaries(kStatisticsFooter);
@@ -331,7 +335,7 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     const QString word = QStringLiteral("plaquette");
     QVector<double> first;
     for (int i = 0; i < repetitions; ++i) {
-        grid->setFilterText(QString());
+        grid->setColumnFilterText(kFilterField, QString());
         rows.open();
         paintNow(&window);
         idle(1000);
@@ -354,10 +358,10 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
                 "later keystrokes (narrowing and widening)", median(later), int(later.size()), maximum(later),
                 verdict(maximum(later) <= 30));
     std::printf("    rows shown: \"p\" %d, \"%s\" %d, \"%s\" %d\n", afterFirst, qPrintable(word), narrowed,
-                qPrintable(grid->filterText()), finalRows);
+                qPrintable(grid->columnFilterText(kFilterField)), finalRows);
 
     // Footer: every count and sum again over the rows shown, then painted.
-    grid->setFilterText(QString());
+    grid->setColumnFilterText(kFilterField, QString());
     paintNow(&window);
     QVector<double> footer;
     for (int i = 0; i < 5; ++i) {
@@ -370,14 +374,14 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
                 "footer recompute", median(footer), int(footer.size()), grid->visibleRowCount());
 
     // One row saved elsewhere, then read again: the filter, the selection and the scroll stay.
-    grid->setFilterText(QStringLiteral("plaquette"));
+    grid->setColumnFilterText(kFilterField, QStringLiteral("plaquette"));
     paintNow(&window);
     const int pick = grid->model()->sourceRow(grid->visibleRowCount() / 2);
     rows.setCurrentRow(pick);
     paintNow(&window);
     const QVariant key = rows.field(QStringLiteral("ID_RP"));
     const int scroll = grid->view()->verticalScrollBar()->value();
-    const QString filter = grid->filterText();
+    const QString filter = grid->columnFilterText(kFilterField);
     int saves = 0;
     const auto measureRefresh = [&](const char* what) {
         QVector<double> refresh;
@@ -398,7 +402,7 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
             refresh << msSince(timer);
             changed = changed && rows.text(QStringLiteral("OBSERVATION_PIECES")) == remark;
             kept = kept && rows.currentRow() == pick && rows.field(QStringLiteral("ID_RP")) == key &&
-                   grid->filterText() == filter && grid->selectedSourceRow() == pick &&
+                   grid->columnFilterText(kFilterField) == filter && grid->selectedSourceRow() == pick &&
                    grid->view()->verticalScrollBar()->value() == scroll;
         }
         std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 20 ms  %s\n", what,
