@@ -58,13 +58,8 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
     : PartPicker(connection, className, parent), target_(std::move(target)), reset_(reset) {
     setFixedSize(1060, 420);
 
-    auto* cancel = button(QStringLiteral("SpeedButton3"), tr("Annuler"));
-    auto* library = button(QStringLiteral("cxButton1"), tr("Bibliotheque"));
-    library->setToolTip(tr("Bibliothèque"));
-    validate_ = button(QStringLiteral("cxButton2"), tr("Valider"));
-    validate_->setMinimumWidth(160);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(library, &QPushButton::clicked, this, &PartPicker::openLibrary);
+    const CommandButtons commands = addCommandButtons();
+    validate_ = commands.validate;
     connect(validate_, &QPushButton::clicked, this, &PartLineWindow::validateLine);
 
     partId_ = new QLineEdit;
@@ -107,11 +102,6 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
     observation_ = remark;
     observation_->setObjectName(QStringLiteral("E11"));
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(cancel);
-    top->addStretch();
-    top->addWidget(library);
-
     searchCell_ = buildSearchBox(tr("Opération"));
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(captioned(tr("N°"), partId_, this));
@@ -125,18 +115,7 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
     boxes->addWidget(rateCell);
     boxes->addWidget(captioned(tr("Observation"), observation_, this), 2);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(validate_);
-    bottom->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->addLayout(top);
-    layout->addSpacing(8);
-    layout->addLayout(boxes);
-    layout->addStretch();
-    layout->addLayout(bottom);
+    layOutWindow(commands, boxes);
 
     buildResultList();
 

@@ -7,6 +7,7 @@
 #include "orders/PartSearch.h"
 #include "orders/ReferenceDialogs.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,35 @@ QPushButton* PartPicker::button(const QString& objectName, const QString& captio
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+PartPicker::CommandButtons PartPicker::addCommandButtons() {
+    CommandButtons buttons{button(QStringLiteral("SpeedButton3"), tr("Annuler")),
+                           button(QStringLiteral("cxButton1"), tr("Bibliotheque")),
+                           button(QStringLiteral("cxButton2"), tr("Valider"))};
+    buttons.library->setToolTip(tr("Bibliothèque"));
+    buttons.validate->setMinimumWidth(160);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.library, &QPushButton::clicked, this, &PartPicker::openLibrary);
+    return buttons;
+}
+
+void PartPicker::layOutWindow(const CommandButtons& buttons, QLayout* boxes) {
+    auto* top = new QHBoxLayout;
+    top->addWidget(buttons.cancel);
+    top->addStretch();
+    top->addWidget(buttons.library);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(buttons.validate);
+    bottom->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    layout->addLayout(boxes);
+    layout->addStretch();
+    layout->addLayout(bottom);
 }
 
 QWidget* PartPicker::buildSearchBox(const QString& caption) {

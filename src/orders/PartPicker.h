@@ -46,6 +46,17 @@ protected:
     void buildResultList();
     QPushButton* button(const QString& objectName, const QString& caption);
 
+    // "Annuler" (closes), "Bibliotheque" (opens the catalogue) and "Valider", whose action is the
+    // window's own. Made before the window's boxes so that they come first in the focus order.
+    struct CommandButtons {
+        QPushButton* cancel;
+        QPushButton* library;
+        QPushButton* validate;
+    };
+    CommandButtons addCommandButtons();
+    // "Annuler" and "Bibliotheque" along the top, the window's boxes, "Valider" centred below.
+    void layOutWindow(const CommandButtons& buttons, QLayout* boxes);
+
     // Enter in the list, and a double click on one of its rows.
     virtual void enterInList() = 0;
     virtual void doubleClickInList() {}

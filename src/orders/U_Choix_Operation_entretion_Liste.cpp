@@ -11,32 +11,13 @@ TF_Choix_Operation_entretion_Liste::TF_Choix_Operation_entretion_Liste(da::Conne
                                                                        QWidget* parent)
     : PartPicker(connection, QStringLiteral("TF_Choix_Operation_entretion_Liste"), parent) {
     setFixedSize(760, 520);
-    auto* cancel = button(QStringLiteral("SpeedButton3"), tr("Annuler"));
-    auto* library = button(QStringLiteral("cxButton1"), tr("Bibliotheque"));
-    library->setToolTip(tr("Bibliothèque"));
-    validate_ = button(QStringLiteral("cxButton2"), tr("Valider"));
-    validate_->setMinimumWidth(160);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(library, &QPushButton::clicked, this, &PartPicker::openLibrary);
+    const CommandButtons commands = addCommandButtons();
+    validate_ = commands.validate;
     connect(validate_, &QPushButton::clicked, this, &TF_Choix_Operation_entretion_Liste::validateChoice);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(cancel);
-    top->addStretch();
-    top->addWidget(library);
     searchCell_ = buildSearchBox(tr("Opération / Piece"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(validate_);
-    bottom->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->addLayout(top);
-    layout->addSpacing(8);
-    layout->addWidget(searchCell_);
-    layout->addStretch();
-    layout->addLayout(bottom);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(searchCell_);
+    layOutWindow(commands, boxes);
     buildResultList();
 }
 
