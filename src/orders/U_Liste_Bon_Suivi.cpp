@@ -175,6 +175,7 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
     body->addWidget(buildLineSide());
     body->setStretchFactor(0, 3);
     body->setStretchFactor(1, 2);
+    body->setSizes({780, 560});
     layout->addWidget(body, 1);
     layout->addWidget(buildBottomBar());
 
@@ -335,7 +336,7 @@ QWidget* TF_Liste_Bon_Suivi::buildOrderSide() {
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataset(orders_);
     cxGrid1->setColumns({
-        {QStringLiteral("ID_REPARATION"), QStringLiteral("n° "), 95},
+        {QStringLiteral("ID_REPARATION"), QStringLiteral("n° "), 118},
         {QStringLiteral("NUM_REPARATION"), QStringLiteral("n° Maintenance"), 110},
         {QStringLiteral("DATE_ACHEVEMENT"), QStringLiteral("Date Maintenance"), 125},
         {QStringLiteral("NOM_VEHICULE"), QStringLiteral("Véhicule / Machine"), 180},
