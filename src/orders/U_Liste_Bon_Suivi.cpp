@@ -9,6 +9,7 @@
 #include "kit/ErrorDisplay.h"
 #include "kit/Grid.h"
 #include "kit/ProgressDisplay.h"
+#include "orders/OrderDocuments.h"
 #include "orders/U_Modifier_Operation_entretion.h"
 
 #include <QCheckBox>
@@ -146,8 +147,7 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
           kLineSelect +
               QStringLiteral("\nwhere (ID_REPARATION = :P) and (TYPE_REP ='Externe') order by TYPE_REP"),
           this)),
-      companyHeader_(new da::Dataset(&connection, QStringLiteral("entete"),
-                                     QStringLiteral("select * from ENTREPRISE"), this)) {
+      documents_(std::make_unique<orders::OrderDocuments>(connection, this)) {
     setObjectName(QStringLiteral("TF_Liste_Bon_Suivi"));
     setWindowTitle(QStringLiteral("FICHE DE SUIVI"));
     setFont(QFont(QStringLiteral("Carlito"), 11));
@@ -162,6 +162,8 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
                               QStringLiteral("\nwhere (ID_RP = :ID_RP) and (TYPE_REP ='Externe')"));
     for (da::Dataset* set : {lines_, externalLines_})
         set->setParam(QStringLiteral("P"), 0);
+    // The documents print the order under the cursor with its lines, as listed at that moment.
+    documents_->bind(orders_, lines_, externalLines_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,6 +189,10 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
 }
 
 TF_Liste_Bon_Suivi::~TF_Liste_Bon_Suivi() = default;
+
+da::Dataset* TF_Liste_Bon_Suivi::companyHeader() const {
+    return documents_->company();
+}
 
 // ---- layout ---------------------------------------------------------------------------------
 
@@ -276,31 +282,43 @@ QWidget* TF_Liste_Bon_Suivi::buildCommandBar() {
     cxButton1 = printButton(QStringLiteral("cxButton1"), QStringLiteral("Bon Réparation"));
     auto* withPrices = new QMenu(cxButton1);
     withPrices->setObjectName(QStringLiteral("PopupMenu2"));
-    withPrices->addAction(QStringLiteral("Avec Prix et Quantité"))->setObjectName(QStringLiteral("AvecPrix"));
-    withPrices->addAction(QStringLiteral("Sans Prix et Quantité"))->setObjectName(QStringLiteral("SansPrix"));
+    using Document = orders::OrderDocuments::Document;
+    using Template = orders::OrderDocuments::Template;
+    const auto print = [this](QMenu* menu, const QString& text, Document document) {
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, document] { documents_->preview(document); });
+    };
+    const auto design = [this](QMenu* menu, const QString& text, Template which) {
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, which] { documents_->design(which); });
+    };
+    print(withPrices, QStringLiteral("Avec Prix et Quantité"), Document::RepairWithPrices);
+    print(withPrices, QStringLiteral("Sans Prix et Quantité"), Document::RepairWithoutPrices);
     cxButton1->setMenu(withPrices);
     cxButton1->setPopupMode(QToolButton::InstantPopup);
     auto* orderModels = new QMenu(cxButton1);
     orderModels->setObjectName(QStringLiteral("PopupMenu3"));
-    orderModels->addAction(QStringLiteral("Modifier le Modele Bon de Réparation ( Avec Prix et Quantité )"))
-        ->setObjectName(QStringLiteral("ModeleAvecPrix"));
-    orderModels->addAction(QStringLiteral("Modifier le Modele Bon de Réparation ( Sans Prix et Quantité  )"))
-        ->setObjectName(QStringLiteral("ModeleSansPrix"));
+    design(orderModels, QStringLiteral("Modifier le Modele Bon de Réparation ( Avec Prix et Quantité )"),
+           Template::RepairWithPrices);
+    design(orderModels, QStringLiteral("Modifier le Modele Bon de Réparation ( Sans Prix et Quantité  )"),
+           Template::RepairWithoutPrices);
     attachRightClickMenu(cxButton1, orderModels);
 
     cxButton6 = printButton(QStringLiteral("cxButton6"), QStringLiteral("Facture"));
     auto* invoiceModel = new QMenu(cxButton6);
     invoiceModel->setObjectName(QStringLiteral("PopupMenu4"));
-    invoiceModel->addAction(QStringLiteral("Modifier le Modele"))
-        ->setObjectName(QStringLiteral("ModeleFacture"));
+    design(invoiceModel, QStringLiteral("Modifier le Modele"), Template::Invoice);
     attachRightClickMenu(cxButton6, invoiceModel);
+    connect(cxButton6, &QToolButton::clicked, this, [this] { documents_->preview(Document::Invoice); });
 
     cxButton7 = printButton(QStringLiteral("cxButton7"), QStringLiteral("Bon de Mantenance"));
     auto* voucherModel = new QMenu(cxButton7);
     voucherModel->setObjectName(QStringLiteral("PopupMenu5"));
-    voucherModel->addAction(QStringLiteral("Modifier le Modele"))
-        ->setObjectName(QStringLiteral("ModeleDecharge"));
+    design(voucherModel, QStringLiteral("Modifier le Modele"), Template::Voucher);
     attachRightClickMenu(cxButton7, voucherModel);
+    connect(cxButton7, &QToolButton::clicked, this, [this] { documents_->preview(Document::Voucher); });
+    connect(designButton_, &QToolButton::clicked, this,
+            [this] { documents_->design(Template::FollowUpDischarge); });
 
     row->addWidget(cxButton13);
     row->addSpacing(16);

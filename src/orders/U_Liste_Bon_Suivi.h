@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QCheckBox;
@@ -20,6 +21,9 @@ namespace kit {
 class DateBox;
 class Grid;
 } // namespace kit
+namespace orders {
+class OrderDocuments;
+}
 
 // "FICHE DE SUIVI": the register of repair orders. Lists the orders of a range of order dates
 // or all of them, shows the lines of the order under the cursor, and is where a stored order
@@ -44,7 +48,8 @@ public:
     da::Dataset* orders() const { return orders_; }
     da::Dataset* lines() const { return lines_; }
     da::Dataset* externalLines() const { return externalLines_; }
-    da::Dataset* companyHeader() const { return companyHeader_; }
+    da::Dataset* companyHeader() const;
+    orders::OrderDocuments& documents() const { return *documents_; }
 
 public slots:
     void listPeriod(); // "Periode"
@@ -86,7 +91,7 @@ private:
     da::Dataset* orders_;
     da::Dataset* lines_;
     da::Dataset* externalLines_;
-    da::Dataset* companyHeader_;
+    std::unique_ptr<orders::OrderDocuments> documents_;
     QVariant shownOrder_; // the order whose lines are read; null before the first read
     // The listing shown: a cancelled or failed listing goes back to it.
     QString listedSql_;

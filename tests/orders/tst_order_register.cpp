@@ -4,11 +4,15 @@
 #include "OrderFixture.h"
 #include "core/DeletionPassword.h"
 #include "kit/DateBox.h"
+#include "orders/OrderDocuments.h"
 #include "orders/U_Liste_Bon_Suivi.h"
 #include "orders/U_Modifier_Operation_entretion.h"
+#include "report/PreviewWindow.h"
+#include "report/Report.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -532,6 +536,115 @@ private slots:
         QCOMPARE(window->lines()->value(0, "TYPE_REP").toString(), QString("Interne"));
         const QList<int> external = ids(window->externalLines(), "ID_RP");
         QCOMPARE(QSet<int>(external.begin(), external.end()), QSet<int>({second, outside}));
+    }
+
+    // The print commands preview the document of the order under the cursor, from the
+    // register's own datasets; the design commands open the designer on their template.
+    void printCommands_data() {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("menu"); // the menu holding the entry, or "" for a plain click
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file"); // "" when nothing prints
+        QTest::newRow("with prices") << 3 << "PopupMenu2"
+                                     << "Avec Prix et Quantité"
+                                     << "bon_suivi.fr3";
+        QTest::newRow("without prices") << 3 << "PopupMenu2"
+                                        << "Sans Prix et Quantité"
+                                        << "bon_suivi_sans_prix.fr3";
+        QTest::newRow("invoice, interne") << 1 << ""
+                                          << "cxButton6"
+                                          << "facture.fr3";
+        QTest::newRow("invoice, externe") << 2 << ""
+                                          << "cxButton6"
+                                          << "facture_externe.fr3";
+        QTest::newRow("invoice, both") << 3 << ""
+                                       << "cxButton6"
+                                       << "facture_externe.fr3";
+        QTest::newRow("invoice, no type") << 900 << ""
+                                          << "cxButton6"
+                                          << "";
+        QTest::newRow("voucher") << 2 << ""
+                                 << "cxButton7"
+                                 << "decharge.fr3";
+    }
+    void printCommands() {
+        QFETCH(int, order);
+        QFETCH(QString, menu);
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        f->site.addTemplateDatabase();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(f->site.path());
+        addOrder(900, QDate(2025, 1, 1), 0, "");
+        open();
+        QTest::mouseClick(button("cxButton13"), Qt::LeftButton);
+        focusOrder(order);
+        bool previewed = false;
+        QTimer::singleShot(0, [&previewed] {
+            if (auto* preview = qobject_cast<report::PreviewWindow*>(QApplication::activeModalWidget())) {
+                previewed = true;
+                preview->reject();
+            }
+        });
+        if (menu.isEmpty()) {
+            QTest::mouseClick(button(command), Qt::LeftButton);
+        } else {
+            for (QAction* action : window->findChild<QMenu*>(menu)->actions())
+                if (action->text() == command)
+                    action->trigger();
+        }
+        QDir::setCurrent(previous);
+        QCOMPARE(previewed, !file.isEmpty());
+        report::Report& printed = window->documents().report();
+        if (!file.isEmpty()) {
+            QCOMPARE(QFileInfo(printed.fileName()).fileName(), file);
+            QCOMPARE(printed.bindings().find("BON_SUIVI1"), window->orders());
+            QCOMPARE(printed.bindings().find("piece_temp1"), window->lines());
+            QCOMPARE(printed.bindings().find("piece_temp_externe1"), window->externalLines());
+            QCOMPARE(window->orders()->field("ID_REPARATION").toInt(), order);
+        }
+        QVERIFY(f->dialogs->messages().isEmpty());
+    }
+
+    void designCommands_data() {
+        QTest::addColumn<QString>("menu"); // "" for the title bar's button
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("with prices") << "PopupMenu3"
+                                     << "Modifier le Modele Bon de Réparation ( Avec Prix et Quantité )"
+                                     << "bon_suivi.fr3";
+        QTest::newRow("without prices") << "PopupMenu3"
+                                        << "Modifier le Modele Bon de Réparation ( Sans Prix et Quantité  )"
+                                        << "bon_suivi_sans_prix.fr3";
+        QTest::newRow("invoice") << "PopupMenu4"
+                                 << "Modifier le Modele"
+                                 << "facture.fr3";
+        QTest::newRow("voucher") << "PopupMenu5"
+                                 << "Modifier le Modele"
+                                 << "decharge.fr3";
+        QTest::newRow("follow-up discharge") << ""
+                                             << ""
+                                             << "decharge_suivi.fr3";
+    }
+    void designCommands() {
+        QFETCH(QString, menu);
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        open();
+        QString opened;
+        report::Report::setDefaultDesigner([&opened](report::Report& report, QWidget*) {
+            opened = QFileInfo(report.fileName()).fileName();
+            return false;
+        });
+        if (menu.isEmpty()) {
+            QTest::mouseClick(button("cxButton11"), Qt::LeftButton);
+        } else {
+            for (QAction* action : window->findChild<QMenu*>(menu)->actions())
+                if (action->text() == entry)
+                    action->trigger();
+        }
+        report::Report::setDefaultDesigner({});
+        QCOMPARE(opened, file);
     }
 };
 
