@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QToolButton>
 
@@ -187,6 +188,39 @@ private slots:
         QCOMPARE(orders->value(external, "NOM_ENTRETIEN").toString(), QString("SARL Garage El Amel"));
         QCOMPARE(orders->value(external, "NOM_ENTRETIEN_1").toString(), QString("Garage renommé"));
         QVERIFY(!orders->value(external, "ADRESSE_ENTRETIEN").toString().isEmpty());
+    }
+
+    // "Tous les Fiches" on a large folder shows its progress; cancelled, it leaves the orders
+    // listed before, and the listing kept for later re-reads is that one too.
+    void cancelledListingKeepsThePreviousOne() {
+        f->check->execute("execute block as declare i integer = 0; begin while (i < 25000) do begin "
+                          "insert into REPARATION (ID_REPARATION, DATE_BON_COMMANDE, INT_EXT) values "
+                          "(100000 + :i, '2020-01-01', 'interne'); i = i + 1; end end");
+        addOrder(1000, QDate(2031, 1, 1));
+        addOrder(1001, QDate(2031, 1, 2));
+        open();
+        setPeriod(QDate(2031, 1, 1), QDate(2031, 1, 31));
+        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        focusOrder(1001);
+        bool cancelled = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&cancelled] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+                    progress && progress->isVisible()) {
+                    progress->cancel();
+                    cancelled = true;
+                }
+        });
+        poll.start(10);
+        QTest::mouseClick(button("cxButton13"), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(cancelled);
+        QCOMPARE(ids(window->orders()), QList<int>({1000, 1001}));
+        QCOMPARE(window->orders()->field("ID_REPARATION").toInt(), 1001);
+        addOrder(1002, QDate(2031, 1, 3));
+        QVERIFY(window->orders()->refresh());
+        QCOMPARE(ids(window->orders()), QList<int>({1000, 1001, 1002}));
     }
 
     void periodMenuRanges_data() {
