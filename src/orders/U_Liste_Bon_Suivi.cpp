@@ -10,7 +10,9 @@
 #include "kit/Grid.h"
 #include "kit/ProgressDisplay.h"
 #include "orders/OrderDocuments.h"
+#include "orders/U_Modifier_Bon.h"
 #include "orders/U_Modifier_Operation_entretion.h"
+#include "orders/U_Modifier_Operation_entretion2.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -342,6 +344,7 @@ QWidget* TF_Liste_Bon_Suivi::buildOrderSide() {
     auto* commands = new QHBoxLayout;
     cxButton10 = commandButton(QStringLiteral("cxButton10"), QStringLiteral("Modifier Fiche de Suivi"));
     cxButton10->setEnabled(false);
+    connect(cxButton10, &QPushButton::clicked, this, &TF_Liste_Bon_Suivi::modifyOrder);
     CH1 = new QCheckBox(QStringLiteral("Plus Détail"));
     CH1->setObjectName(QStringLiteral("CH1"));
     commands->addWidget(cxButton10);
@@ -388,8 +391,8 @@ QWidget* TF_Liste_Bon_Suivi::buildOrderSide() {
 
     orderMenu_ = new QMenu(cxGrid1);
     orderMenu_->setObjectName(QStringLiteral("PopupMenu6"));
-    orderMenu_->addAction(QStringLiteral("Modifier Bon de Réparation"))
-        ->setObjectName(QStringLiteral("ModifierBon"));
+    connect(orderMenu_->addAction(QStringLiteral("Modifier Bon de Réparation")), &QAction::triggered, this,
+            &TF_Liste_Bon_Suivi::modifyOrderFromMenu);
     connect(cxGrid1, &kit::Grid::contextMenuRequested, this, [this](const QPoint& pos, int row) {
         if (row >= 0)
             orders_->setCurrentRow(row);
@@ -415,6 +418,7 @@ QWidget* TF_Liste_Bon_Suivi::buildLineSide() {
     layout->addLayout(commands);
     connect(cxButton4, &QPushButton::clicked, this, &TF_Liste_Bon_Suivi::deleteLine);
     connect(cxButton5, &QPushButton::clicked, this, &TF_Liste_Bon_Suivi::addLine);
+    connect(cxButton8, &QPushButton::clicked, this, &TF_Liste_Bon_Suivi::modifyLine);
 
     cxGrid2 = new kit::Grid;
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
@@ -637,6 +641,28 @@ void TF_Liste_Bon_Suivi::refreshCurrentOrder() {
     kit::ErrorDisplay::run([&] { orders_->refreshKey({{QStringLiteral("ID_REPARATION"), id}}); }, this);
 }
 
+void TF_Liste_Bon_Suivi::modifyOrder() {
+    if (orders_->isEmpty())
+        return;
+    openOrderDialog();
+}
+
+void TF_Liste_Bon_Suivi::modifyOrderFromMenu() {
+    // A right click beside the rows of an empty list has no order to open.
+    if (orders_->currentRow() < 0)
+        return;
+    openOrderDialog();
+}
+
+void TF_Liste_Bon_Suivi::openOrderDialog() {
+    std::unique_ptr<TF_Modifier_Bon> dialog;
+    if (!kit::ErrorDisplay::run(
+            [&] { dialog = std::make_unique<TF_Modifier_Bon>(connection_, *orders_, this); }, this))
+        return;
+    if (dialog->exec() == QDialog::Accepted)
+        refreshCurrentOrder();
+}
+
 void TF_Liste_Bon_Suivi::deleteOrder() {
     if (orders_->currentRow() < 0)
         return;
@@ -682,6 +708,18 @@ void TF_Liste_Bon_Suivi::addLine() {
     picking.exec();
     // The picking window re-reads the lines after each one it adds; the outside-work set too.
     kit::ErrorDisplay::run([this] { externalLines_->refresh(); }, this);
+}
+
+void TF_Liste_Bon_Suivi::modifyLine() {
+    if (lines_->currentRow() < 0)
+        return;
+    std::unique_ptr<TF_Modifier_Operation_entretion2> editor;
+    if (!kit::ErrorDisplay::run(
+            [&] { editor = std::make_unique<TF_Modifier_Operation_entretion2>(connection_, *lines_, this); },
+            this))
+        return;
+    if (editor->exec() == QDialog::Accepted)
+        refreshCurrentLine();
 }
 
 void TF_Liste_Bon_Suivi::refreshCurrentLine() {

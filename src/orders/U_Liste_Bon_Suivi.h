@@ -58,9 +58,12 @@ public slots:
     // Enables the commands the current user's operation permissions allow (never disables).
     void readPermissions();
 
-    void deleteOrder(); // "Supprimer une FICHE DE SUIVI"
-    void addLine();     // "Ajouter Opération"
-    void deleteLine();  // "Supprimer Opération"
+    void modifyOrder();         // "Modifier Fiche de Suivi"
+    void modifyOrderFromMenu(); // the order grid's "Modifier Bon de Réparation"
+    void deleteOrder();         // "Supprimer une FICHE DE SUIVI"
+    void addLine();             // "Ajouter Opération"
+    void modifyLine();          // "Modifier Opération"
+    void deleteLine();          // "Supprimer Opération"
 
     // Reads again, after a save, the current order's row / the current line's row only.
     void refreshCurrentOrder();
@@ -84,6 +87,7 @@ private:
     void followOrder(bool always);
     void showObservations();
     void refreshLinesOfOrder();
+    void openOrderDialog();
     QVariant currentOrderId() const;
 
     da::Connection& connection_;

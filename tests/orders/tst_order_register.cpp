@@ -6,7 +6,9 @@
 #include "kit/DateBox.h"
 #include "orders/OrderDocuments.h"
 #include "orders/U_Liste_Bon_Suivi.h"
+#include "orders/U_Modifier_Bon.h"
 #include "orders/U_Modifier_Operation_entretion.h"
+#include "orders/U_Modifier_Operation_entretion2.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 
@@ -570,6 +572,96 @@ private slots:
         QCOMPARE(window->lines()->value(0, "TYPE_REP").toString(), QString("Interne"));
         const QList<int> external = ids(window->externalLines(), "ID_RP");
         QCOMPARE(QSet<int>(external.begin(), external.end()), QSet<int>({second, outside}));
+    }
+
+    // "Modifier Fiche de Suivi" and the grid's entry open the order's modification; once saved,
+    // the order alone is read again: the range, the filter and the cursor stay, and an order
+    // added meanwhile elsewhere does not show up.
+    void modifyOrder_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("button") << "KARIM" << false;
+        QTest::newRow("context menu, no permission") << "VISITEUR" << true;
+    }
+    void modifyOrder() {
+        QFETCH(QString, user);
+        QFETCH(bool, fromMenu);
+        userKey = QString::number(userKeyOf(user));
+        open();
+        setPeriod(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        orderGrid()->setColumnFilterText("NUM_REPARATION", "/2025");
+        focusOrder(2);
+        const int row = window->orders()->currentRow();
+        const QList<int> listed = ids(window->orders());
+        addOrder(950, QDate(2025, 6, 1));
+        bool saved = false;
+        whenModal<TF_Modifier_Bon>([&saved](TF_Modifier_Bon* dialog) {
+            child<QLineEdit>(dialog, "E11")->setText("Plaquettes changées");
+            saved = dialog->save();
+            if (!saved)
+                dialog->reject();
+        });
+        if (fromMenu) {
+            QVERIFY(!button("cxButton10")->isEnabled());
+            auto* menu = orderGrid()->findChild<QMenu*>("PopupMenu6");
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().first()->text(), QString("Modifier Bon de Réparation"));
+            menu->actions().first()->trigger();
+        } else {
+            QTest::mouseClick(button("cxButton10"), Qt::LeftButton);
+        }
+        QVERIFY(saved);
+        QCOMPARE(f->check->scalar("select OBSERVATION_REPARATION from REPARATION where ID_REPARATION = 2")
+                     .toString(),
+                 QString("Plaquettes changées"));
+        QCOMPARE(window->orders()->text("OBSERVATION_REPARATION"), QString("Plaquettes changées"));
+        QCOMPARE(box<QLineEdit>("ObservationBon")->text(), QString("Plaquettes changées"));
+        QCOMPARE(window->orders()->currentRow(), row);
+        QCOMPARE(ids(window->orders()), listed);
+        QCOMPARE(orderGrid()->columnFilterText("NUM_REPARATION"), QString("/2025"));
+        QCOMPARE(orderGrid()->selectedSourceRow(), row);
+    }
+
+    void modifyCommandsWithNothingToModify() {
+        userKey = QString::number(userKeyOf("KARIM"));
+        addOrder(960, QDate(2030, 10, 1)); // no line
+        open();
+        QTest::mouseClick(button("cxButton10"), Qt::LeftButton); // the list is empty
+        setPeriod(QDate(2030, 10, 1), QDate(2030, 10, 1));
+        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        QTest::mouseClick(button("cxButton8"), Qt::LeftButton); // the order has no line
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(f->dialogs->shown().isEmpty());
+    }
+
+    // "Modifier Opération": once saved, the line alone is read again with its new amounts; the
+    // order row is not.
+    void modifyLine() {
+        userKey = QString::number(userKeyOf("KARIM"));
+        addOrder(970, QDate(2030, 11, 1));
+        addLine(970, "Filtre", 100, "Interne");
+        const int line = addLine(970, "Courroie", 50, "Interne");
+        open();
+        setPeriod(QDate(2030, 11, 1), QDate(2030, 11, 1));
+        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        QVERIFY(window->lines()->locate("ID_RP", line));
+        f->check->execute(
+            "update REPARATION set OBSERVATION_REPARATION = 'ailleurs' where ID_REPARATION = 970");
+        bool saved = false;
+        whenModal<TF_Modifier_Operation_entretion2>([&saved](TF_Modifier_Operation_entretion2* editor) {
+            child<QLineEdit>(editor, "E3")->setText("3");
+            saved = editor->save();
+            if (!saved)
+                editor->reject();
+        });
+        QTest::mouseClick(button("cxButton8"), Qt::LeftButton);
+        QVERIFY(saved);
+        QCOMPARE(window->lines()->field("ID_RP").toInt(), line);
+        QCOMPARE(window->lines()->field("QTE_PIECES").toDouble(), 3.0);
+        QCOMPARE(window->lines()->field("MONTANT_TTC_PIECES").toDouble(), 150.0);
+        QCOMPARE(lineGrid()->summaryText("MONTANT_TTC_PIECES"), QString("250.00"));
+        QCOMPARE(window->orders()->text("OBSERVATION_REPARATION"), QString("Contrôle"));
     }
 
     // The print commands preview the document of the order under the cursor, from the
