@@ -179,7 +179,7 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
     body->addWidget(buildLineSide());
     body->setStretchFactor(0, 3);
     body->setStretchFactor(1, 2);
-    body->setSizes({780, 560});
+    body->setSizes({740, 620});
     layout->addWidget(body, 1);
     layout->addWidget(buildBottomBar());
 
@@ -425,18 +425,20 @@ QWidget* TF_Liste_Bon_Suivi::buildLineSide() {
     cxGrid2->setDataset(lines_);
     const QString amount = QStringLiteral("0.00");
     cxGrid2->setColumns({
-        {QStringLiteral("TYPE_REP"), QStringLiteral("Réparer"), 80},
-        {QStringLiteral("LIB_PIECES"), QStringLiteral("Opération"), 220},
-        {QStringLiteral("LIB_PIECES_1"), QStringLiteral("Opération"), 180, false},
-        {QStringLiteral("UNITE_PIECES"), QStringLiteral("Unite"), 55},
-        {QStringLiteral("PRIX_U_PIECES"), QStringLiteral("Prix U"), 90, true, false, amount},
-        {QStringLiteral("QTE_PIECES"), QStringLiteral("Quantité"), 75},
-        {QStringLiteral("TVA_PIECES"), QStringLiteral("TVA"), 50, false},
-        {QStringLiteral("MONTANT_HT_PIECES"), QStringLiteral("Montant HT"), 100, false, false, amount},
-        {QStringLiteral("MONTANT_TTC_PIECES"), QStringLiteral("Montant"), 100, true, false, amount},
-        {QStringLiteral("OBSERVATION_PIECES"), QStringLiteral("Observation"), 160},
+        {QStringLiteral("TYPE_REP"), QStringLiteral("Réparer"), 70},
+        {QStringLiteral("LIB_PIECES"), QStringLiteral("Opération"), 200},
+        {QStringLiteral("LIB_PIECES_1"), QStringLiteral("Opération"), 160, false},
+        {QStringLiteral("UNITE_PIECES"), QStringLiteral("Unite"), 50},
+        {QStringLiteral("PRIX_U_PIECES"), QStringLiteral("Prix U"), 85, true, false, amount},
+        {QStringLiteral("QTE_PIECES"), QStringLiteral("Quantité"), 70},
+        {QStringLiteral("TVA_PIECES"), QStringLiteral("TVA"), 45, false},
+        {QStringLiteral("MONTANT_HT_PIECES"), QStringLiteral("Montant HT"), 95, false, false, amount},
+        {QStringLiteral("MONTANT_TTC_PIECES"), QStringLiteral("Montant"), 95, true, false, amount},
+        {QStringLiteral("OBSERVATION_PIECES"), QStringLiteral("Observation"), 130},
     });
     cxGrid2->setSummaries({{QStringLiteral("MONTANT_TTC_PIECES"), kit::GridSummary::Sum, amount}});
+    // The order's total stays in sight: the columns share the width of the line side.
+    cxGrid2->setAutoWidth(true);
     layout->addWidget(cxGrid2, 1);
     layout->addWidget(observationRow(lineObservation_, QStringLiteral("ObservationOperation")));
     return side;
