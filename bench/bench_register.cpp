@@ -150,6 +150,17 @@ int main(int argc, char** argv) {
             lineRows += lines->count();
         }
         report("cursor to another order, its lines painted", moves, 50);
+        QVector<double> reads;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            lines->refresh();
+            window.externalLines()->refresh();
+            reads << msSince(timer);
+        }
+        std::printf(
+            "    of which reading the order's lines and its outside-work lines %.1f ms (median of %d)\n",
+            median(reads), int(reads.size()));
         std::printf("    %.1f lines per order shown on average\n", double(lineRows) / moves.size());
 
         // One order saved elsewhere, then read again alone; one line likewise.

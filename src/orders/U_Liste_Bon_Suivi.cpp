@@ -613,16 +613,19 @@ void TF_Liste_Bon_Suivi::followOrder(bool always) {
         return;
     }
     shownOrder_ = id;
-    for (da::Dataset* set : {lines_, externalLines_}) {
-        set->close();
+    for (da::Dataset* set : {lines_, externalLines_})
         set->setParam(QStringLiteral("P"), id);
-    }
-    kit::ErrorDisplay::run(
+    // Each set is replaced in one go; one that cannot be read shows no line of another order.
+    const bool read = kit::ErrorDisplay::run(
         [this] {
             lines_->open();
             externalLines_->open();
         },
         this);
+    if (!read) {
+        lines_->close();
+        externalLines_->close();
+    }
     showObservations();
 }
 
