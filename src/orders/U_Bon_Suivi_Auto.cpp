@@ -15,7 +15,6 @@
 #include "orders/PartLineWindow.h"
 #include "orders/U_Choix_Operation_entretion.h"
 
-#include <QAbstractItemView>
 #include <QDate>
 #include <QFrame>
 #include <QGridLayout>
