@@ -185,7 +185,15 @@ QStringList renderReportSnapshots(const QString& dir, da::Connection& connection
         QObject owner;
         report::Report report;
         report.load(QDir(etatDir).filePath(file));
-        bindSampleReportData(report, connection, &owner, file);
+        // The invoice of internal work is shown on an internal order, the other order documents
+        // on an order of outside work.
+        const int order = file == QLatin1String("facture.fr3")
+                              ? connection
+                                    .scalar(QStringLiteral("select min(ID_REPARATION) from REPARATION where "
+                                                           "INT_EXT = 'interne'"))
+                                    .toInt()
+                              : 2;
+        bindSampleReportData(report, connection, &owner, file, order);
         if (file.startsWith(QLatin1String("liste_operation")) &&
             file != QLatin1String("liste_operation2.fr3"))
             report.setScript(
