@@ -6,6 +6,8 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "orders/OrderDocuments.h"
+#include "report/DesignerHook.h"
+#include "report/DesignerWindow.h"
 #include "report/TemplateXml.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 #include <numeric>
 
@@ -653,6 +656,37 @@ private slots:
             QVERIFY2(c.at(2).toDouble() > c.at(1).toInt(),
                      qPrintable(QString("%1 in %2").arg(c.at(0).toString()).arg(c.at(2).toDouble())));
         }
+    }
+
+    // The program's designer lists the datasets under the names the templates use, the company
+    // identity with its fields although no print has read it yet.
+    void designerListsTheTemplatesNames() {
+        Order order("externe");
+        orders::OrderDocuments documents(*connection_, nullptr);
+        documents.bind(&order.orders, &order.lines, &order.externalLines);
+        report::installDesignerAsDefault();
+        QHash<QString, int> listed;
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [&listed, timer] {
+            auto* window = qobject_cast<report::DesignerWindow*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            timer->stop();
+            if (auto* fields = window->findChild<QTreeWidget*>())
+                for (int i = 0; i < fields->topLevelItemCount(); ++i)
+                    listed.insert(fields->topLevelItem(i)->text(0), fields->topLevelItem(i)->childCount());
+            window->reject();
+        });
+        timer->start();
+        documents.design(Template::Invoice);
+        delete timer;
+        report::Report::setDefaultDesigner({});
+        QCOMPARE(listed.size(), 4);
+        QCOMPARE(listed.value("BON_SUIVI1"), kOrderFields.size());
+        QCOMPARE(listed.value("piece_temp1"), kLineFields.size());
+        QCOMPARE(listed.value("piece_temp_externe1"), kLineFields.size());
+        QVERIFY(listed.value("entete1") > 20);
     }
 
     // The designer opens on the template of the command, with the four datasets.
