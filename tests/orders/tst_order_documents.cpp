@@ -8,6 +8,7 @@
 #include "orders/OrderDocuments.h"
 #include "report/DesignerHook.h"
 #include "report/DesignerWindow.h"
+#include "report/PreviewWindow.h"
 #include "report/TemplateXml.h"
 
 #include <QDir>
@@ -419,6 +420,25 @@ private slots:
         }
         QVERIFY(!documents.prepare(Document::Voucher));
         QVERIFY(!documents.report().errors().isEmpty());
+        // The preview says so before it opens, empty.
+        dialogs_->clear();
+        int shownPages = -1;
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [&shownPages, timer] {
+            auto* preview = qobject_cast<report::PreviewWindow*>(QApplication::activeModalWidget());
+            if (!preview || !preview->isVisible())
+                return;
+            timer->stop();
+            shownPages = preview->pageCount();
+            preview->accept();
+        });
+        timer->start();
+        documents.preview(Document::Voucher);
+        delete timer;
+        QCOMPARE(shownPages, 0);
+        QCOMPARE(dialogs_->messages().size(), 1);
+        QVERIFY2(dialogs_->lastMessage().contains("decharge.fr3"), qPrintable(dialogs_->lastMessage()));
         QFile::remove(path);
         QFile::rename(path + ".bak", path);
     }
