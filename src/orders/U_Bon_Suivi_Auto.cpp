@@ -210,7 +210,7 @@ QWidget* TF_Bon_Suivi_Auto::buildHeader() {
         int length = 0;
         kit::ErrorDisplay::run([&] { length = connection_.textColumnLength(orderTable, column); }, this);
         if (length > 0)
-            box->setMaxLength(length);
+            box->setCharacterLimit(length);
         return box;
     };
     const auto dateBox = [this](const QString& name) {
