@@ -92,6 +92,7 @@ private:
     bool isPrepared_ = false;
     bool cancelled_ = false;
     QStringList errors_;
+    QString loadError_;
     DesignerHook designer_;
 };
 
