@@ -48,17 +48,25 @@ AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
     applyFocusLook(this, FocusLook::Entry);
 }
 
+TypedNumber AmountBox::read() const {
+    if (given_ && text() == givenText_)
+        return {TypedNumber::Status::Valid, *given_, 0};
+    return readNumber(text());
+}
+
 double AmountBox::amount() const {
-    const TypedNumber typed = readNumber(text());
+    const TypedNumber typed = read();
     return typed.status == TypedNumber::Status::Valid ? typed.value : 0;
 }
 
 void AmountBox::setAmount(double amount) {
     setText(shown(amount, decimalsToShow(amount, 2)));
+    given_ = amount;
+    givenText_ = text();
 }
 
 QVariant AmountBox::value() const {
-    const TypedNumber typed = readNumber(text());
+    const TypedNumber typed = read();
     return typed.status == TypedNumber::Status::Valid ? QVariant(typed.value)
                                                       : QVariant(QMetaType::fromType<double>());
 }
@@ -71,7 +79,7 @@ void AmountBox::setValue(const QVariant& value) {
 }
 
 QString AmountBox::problem() const {
-    const TypedNumber typed = readNumber(text());
+    const TypedNumber typed = read();
     const QLocale locale;
     switch (typed.status) {
     case TypedNumber::Status::Malformed:
@@ -97,11 +105,14 @@ AmountBox* AmountBox::firstRefused(QWidget* within) {
 }
 
 void AmountBox::focusOutEvent(QFocusEvent* event) {
-    const TypedNumber typed = readNumber(text());
-    if (typed.status == TypedNumber::Status::Valid)
-        setText(shown(typed.value, std::max(2, typed.decimals)));
-    else if (typed.status != TypedNumber::Status::Blank)
-        showBoxNotice(this, problem());
+    // An amount given and left untouched stays shown as it was given.
+    if (!given_ || text() != givenText_) {
+        const TypedNumber typed = readNumber(text());
+        if (typed.status == TypedNumber::Status::Valid)
+            setText(shown(typed.value, std::max(2, typed.decimals)));
+        else if (typed.status != TypedNumber::Status::Blank)
+            showBoxNotice(this, problem());
+    }
     QLineEdit::focusOutEvent(event);
 }
 

@@ -37,15 +37,15 @@ bool Report::load(const QString& path) {
     prepared_.clear();
     isPrepared_ = false;
     errors_.clear();
-    loadError_.clear();
+    loadErrors_.clear();
     fileName_ = path;
     if (!QFileInfo::exists(path))
         return true; // an empty report, as the program expects of a missing template
     QString error;
     if (!TemplateXml::load(path, template_, &error)) {
-        loadError_ = QStringLiteral("Le modèle %1 ne peut pas être lu : rien ne peut en être imprimé.\n%2")
-                         .arg(QDir::toNativeSeparators(path), error);
-        errors_ << loadError_;
+        loadErrors_ << QStringLiteral("Le modèle %1 ne peut pas être lu : rien ne peut en être imprimé.\n%2")
+                           .arg(QDir::toNativeSeparators(path), error);
+        errors_ = loadErrors_;
         return false;
     }
     if (template_.name.isEmpty())
@@ -61,16 +61,12 @@ bool Report::save(const QString& path) {
         return false;
     }
     fileName_ = target;
-    loadError_.clear(); // the file now holds a template that reads
     return true;
 }
 
 bool Report::prepare(const Progress& progress) {
-    errors_.clear();
-    // A template that could not be read stays said on every preparation of its empty report.
-    if (!loadError_.isEmpty())
-        errors_ << loadError_;
-    prepared_.clear(); // the old pages go before the new ones are made
+    errors_ = loadErrors_; // an unreadable template is said at every preparation, not lost in it
+    prepared_.clear();     // the old pages go before the new ones are made
     ReportTemplate scripted = template_;
     errors_ << applyScript(scripted.script, scripted);
     prepared_ = Layout::prepare(scripted, bindings_, QFileInfo(fileName_).absolutePath(), errors_, progress,
