@@ -3,18 +3,41 @@
 #include "dataaccess/DbError.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <ibase.h>
+#include <sys/stat.h>
 
 namespace da {
 
 namespace {
 
 QAtomicInt connectionCounter;
+
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+FileIdentity identify(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// A name the embedded engine opens by path: no "host:" in front (a one-letter drive is no host).
+bool isLocalPath(const QString& databaseName) {
+    const qsizetype colon = databaseName.indexOf(':');
+    const qsizetype slash = databaseName.indexOf('/');
+    return colon <= 1 || (slash >= 0 && slash < colon);
+}
 
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
@@ -95,6 +118,7 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
     : query_(std::make_unique<QSqlQuery>(connection.database())), sql_(sql) {
     if (!connection.isOpen())
         throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."), sql);
+    connection.checkFileInPlace();
     QSqlQuery& query = *query_;
     query.setForwardOnly(true);
     // Without parameters the text goes to the database untouched: procedure bodies hold
@@ -179,6 +203,12 @@ void Connection::open(const QString& databaseName, const QString& password) {
         db.setDatabaseName(QString());
         throw DbError(message);
     }
+    if (isLocalPath(databaseName)) {
+        const FileIdentity identity = identify(databaseName);
+        localPath_ = QFileInfo(databaseName).absoluteFilePath();
+        fileDevice_ = identity.device;
+        fileInode_ = identity.inode;
+    }
     emit opened();
 }
 
@@ -190,6 +220,23 @@ void Connection::close() {
     }
     procedureCache_.clear();
     columnLengthCache_.clear();
+    localPath_.clear();
+}
+
+bool Connection::fileInPlace() const {
+    if (localPath_.isEmpty())
+        return true;
+    const FileIdentity identity = identify(localPath_);
+    return identity.exists && identity.device == fileDevice_ && identity.inode == fileInode_;
+}
+
+void Connection::checkFileInPlace() const {
+    if (!fileInPlace())
+        throw DbError(tr("Le fichier du dossier de travail %1 a été supprimé ou déplacé pendant que le "
+                         "programme l'utilisait : cette opération n'a pas été enregistrée.\n"
+                         "Remettez le fichier à sa place, ou quittez le programme : l'archive faite à la "
+                         "sortie garde tout ce qui a été enregistré jusqu'ici.")
+                          .arg(localPath_));
 }
 
 bool Connection::isOpen() const {

@@ -55,12 +55,22 @@ public:
 
     QSqlDatabase database() const;
 
+    // A working file opened by its path must stay where it was: deleted or moved away, the
+    // engine would go on writing into a file nobody can open again. Throws DbError with a
+    // message for the user when the file at the path is no longer the one opened. Every
+    // statement checks it first; a server's file is the server's business.
+    void checkFileInPlace() const;
+    bool fileInPlace() const;
+
 signals:
     void opened();
     void aboutToClose();
 
 private:
     QString connectionName_;
+    QString localPath_;
+    quint64 fileDevice_ = 0;
+    quint64 fileInode_ = 0;
     mutable QHash<QString, QVector<ProcedureParameter>> procedureCache_;
     mutable QHash<QString, int> columnLengthCache_;
 };
