@@ -22,6 +22,7 @@ public:
 
     // SYSDBA password for a Firebird server (the embedded engine ignores it).
     void setDatabasePassword(const QString& password) { password_ = password; }
+    QString databasePassword() const { return password_; }
 
     // Closes whatever is open and opens the given database file or "host:path".
     void openDatabase(const QString& databaseName);

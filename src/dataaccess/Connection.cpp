@@ -32,6 +32,12 @@ FileIdentity identify(const QString& path) {
     return {true, quint64(info.st_dev), quint64(info.st_ino)};
 }
 
+bool readsOnly(const QString& sql) {
+    const QString text = sql.trimmed();
+    return text.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
+}
+
 // A name the embedded engine opens by path: no "host:" in front (a one-letter drive is no host).
 bool isLocalPath(const QString& databaseName) {
     const qsizetype colon = databaseName.indexOf(':');
@@ -118,7 +124,9 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
     : query_(std::make_unique<QSqlQuery>(connection.database())), sql_(sql) {
     if (!connection.isOpen())
         throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."), sql);
-    connection.checkFileInPlace();
+    // Reading what the engine still holds harms nothing; a write would go nowhere.
+    if (!readsOnly(sql))
+        connection.checkFileInPlace();
     QSqlQuery& query = *query_;
     query.setForwardOnly(true);
     // Without parameters the text goes to the database untouched: procedure bodies hold

@@ -58,7 +58,7 @@ public:
     // A working file opened by its path must stay where it was: deleted or moved away, the
     // engine would go on writing into a file nobody can open again. Throws DbError with a
     // message for the user when the file at the path is no longer the one opened. Every
-    // statement checks it first; a server's file is the server's business.
+    // statement but a plain read checks it first; a server's file is the server's business.
     void checkFileInPlace() const;
     bool fileInPlace() const;
 

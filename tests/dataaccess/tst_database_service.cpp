@@ -81,6 +81,7 @@ private slots:
             QVERIFY2(error.message().contains("supprimé ou déplacé"), qPrintable(error.message()));
             QVERIFY(error.message().contains(file));
         }
+        QCOMPARE(subdivisions(*connection), before); // reading what the engine holds still works
         // Another file under the same name is not the one the engine writes to.
         QVERIFY(QFile::copy(path("ailleurs.TRV"), file));
         QVERIFY_THROWS_EXCEPTION(DbError, addSubdivision(*connection, "Perdue"));
