@@ -14,6 +14,7 @@ PACKAGES=(
   libxlsxwriter-dev zlib1g-dev
   fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils python3 xvfb imagemagick
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // The program's entry point: site folder, configuration, then the main window.
 #include "core/SiteFolder.h"
+#include "core/SiteLocation.h"
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
@@ -11,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     kit::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("reparation"));
     QApplication::setApplicationDisplayName(QStringLiteral("REPARATION"));
+    QApplication::setDesktopFileName(QStringLiteral("fr.parc.reparation"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/packaging/icons/reparation-256.png")));
     QLocale::setDefault(QLocale::system());
     loadFrenchTranslation(app);
 
@@ -72,8 +76,10 @@ int main(int argc, char** argv) {
     parser.addOptions({siteOption, roleOption, orgOption, snapshotOption, sampleOption});
     parser.process(app);
 
-    if (parser.isSet(siteOption)) {
-        const QString site = parser.value(siteOption);
+    // Snapshots build their own sample site; they only move when --site names a folder.
+    const SiteLocation location(SiteLocation::standardInputs(parser.value(siteOption)));
+    if (!parser.isSet(snapshotOption) || location.source() == SiteLocation::Source::CommandLine) {
+        const QString site = location.root();
         if (!QDir().mkpath(site) || !QDir::setCurrent(site)) {
             kit::dialogs().message(nullptr, kit::DialogService::Icon::Critical,
                                    QApplication::applicationDisplayName(),
