@@ -24,7 +24,9 @@ public:
     void setDatabasePassword(const QString& password) { password_ = password; }
     QString databasePassword() const { return password_; }
 
-    // Closes whatever is open and opens the given database file or "host:path".
+    // Closes whatever is open and opens the given database file or "host:path". A failure throws
+    // DbError with a message the user can act on; a database without this program's tables is
+    // refused.
     void openDatabase(const QString& databaseName);
 
     // A client workstation's start: reads the client path file (Ch.txt, any case) of the folder,
