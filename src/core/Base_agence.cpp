@@ -88,11 +88,16 @@ QString TDataModule1::startClient(const QString& folder, QWidget* errorParent) {
     return content.lines.at(1);
 }
 
+QString TDataModule1::workingFolderName(const QString& label) const {
+    const QString path = SiteFolder().workingFolderPath(label);
+    return serverHost_.isEmpty() ? path : serverHost_ + ':' + path;
+}
+
 bool TDataModule1::openWorkingFolder(const QString& label, QWidget* errorParent) {
     UniConnection1->close();
     return kit::ErrorDisplay::run(
         [&] {
-            openDatabase(SiteFolder().workingFolderPath(label));
+            openDatabase(workingFolderName(label));
             openUserOptions();
         },
         errorParent);

@@ -38,11 +38,17 @@ bool readsOnly(const QString& sql) {
            text.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
 }
 
-// A name the embedded engine opens by path: no "host:" in front (a one-letter drive is no host).
-bool isLocalPath(const QString& databaseName) {
+// The file on this machine behind a database name: a plain path (a one-letter drive is no
+// host), or the path through a server of this machine; empty for another machine's file.
+QString localFile(const QString& databaseName) {
     const qsizetype colon = databaseName.indexOf(':');
     const qsizetype slash = databaseName.indexOf('/');
-    return colon <= 1 || (slash >= 0 && slash < colon);
+    if (colon <= 1 || (slash >= 0 && slash < colon))
+        return databaseName;
+    const QString host = databaseName.left(colon);
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
+        return databaseName.mid(colon + 1);
+    return {};
 }
 
 QString errorText(const QSqlError& error) {
@@ -121,9 +127,15 @@ QVector<bool> textBlobColumns(const QSqlQuery& query, int count) {
 } // namespace
 
 Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantHash& params)
-    : query_(std::make_unique<QSqlQuery>(connection.database())), sql_(sql) {
+    : connection_(&connection), sql_(sql) {
     if (!connection.isOpen())
         throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."), sql);
+    if (connection.linkLost() && !connection.relink())
+        throw DbError(Connection::tr("La base de données ne répond toujours pas (serveur arrêté ou réseau "
+                                     "coupé) : rien n'a été enregistré.\nRefaites l'opération quand le "
+                                     "serveur sera de nouveau en marche."),
+                      sql);
+    query_ = std::make_unique<QSqlQuery>(connection.database());
     // Reading what the engine still holds harms nothing; a write would go nowhere.
     if (!readsOnly(sql))
         connection.checkFileInPlace();
@@ -133,13 +145,13 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
     // ":NAME" variables that must not be taken for placeholders.
     if (params.isEmpty()) {
         if (!query.exec(sql))
-            throw DbError(errorText(query.lastError()), sql);
+            fail(errorText(query.lastError()));
     } else {
         if (!query.prepare(sql))
-            throw DbError(errorText(query.lastError()), sql);
+            fail(errorText(query.lastError()));
         bindAll(query, params);
         if (!query.exec())
-            throw DbError(errorText(query.lastError()), sql);
+            fail(errorText(query.lastError()));
     }
     const QSqlRecord record = query.record();
     const StatementKind kind = record.isEmpty() ? StatementKind::NoRows : statementKind(query);
@@ -170,8 +182,16 @@ bool Cursor::next() {
     done_ = true;
     // A value longer than the column it is compared with fails only while fetching.
     if (query_->lastError().isValid())
-        throw DbError(errorText(query_->lastError()), sql_);
+        fail(errorText(query_->lastError()));
     return false;
+}
+
+void Cursor::fail(const QString& message) {
+    if (!Connection::isLinkFailure(message))
+        throw DbError(message, sql_);
+    // The statement dies with the link; the query must go before the link is dropped.
+    query_.reset();
+    throw DbError(connection_->linkBroken(), sql_);
 }
 
 QVariant Cursor::value(int column) const {
@@ -202,6 +222,8 @@ Connection::~Connection() {
 
 void Connection::open(const QString& databaseName, const QString& password) {
     close();
+    name_ = databaseName;
+    password_ = password;
     QSqlDatabase db = database();
     db.setDatabaseName(databaseName);
     db.setUserName(QStringLiteral("SYSDBA"));
@@ -211,9 +233,11 @@ void Connection::open(const QString& databaseName, const QString& password) {
         db.setDatabaseName(QString());
         throw DbError(message);
     }
-    if (isLocalPath(databaseName)) {
-        const FileIdentity identity = identify(databaseName);
-        localPath_ = QFileInfo(databaseName).absoluteFilePath();
+    // A file this program cannot see (a server's folder closed to it) goes unchecked.
+    const QString file = localFile(databaseName);
+    const FileIdentity identity = file.isEmpty() ? FileIdentity{} : identify(file);
+    if (identity.exists) {
+        localPath_ = QFileInfo(file).absoluteFilePath();
         fileDevice_ = identity.device;
         fileInode_ = identity.inode;
     }
@@ -222,10 +246,11 @@ void Connection::open(const QString& databaseName, const QString& password) {
 
 void Connection::close() {
     QSqlDatabase db = database();
-    if (db.isOpen()) {
+    if (db.isOpen() || lost_) {
         emit aboutToClose();
         db.close();
     }
+    lost_ = false;
     procedureCache_.clear();
     columnLengthCache_.clear();
     localPath_.clear();
@@ -248,11 +273,50 @@ void Connection::checkFileInPlace() const {
 }
 
 bool Connection::isOpen() const {
-    return database().isOpen();
+    return lost_ || database().isOpen();
 }
 
 QString Connection::databaseName() const {
-    return isOpen() ? database().databaseName() : QString();
+    return isOpen() ? name_ : QString();
+}
+
+bool Connection::isLinkFailure(const QString& message) {
+    static const char* const signs[] = {"connection shutdown",
+                                        "connection lost",
+                                        "Error reading data from the connection",
+                                        "Error writing data to the connection",
+                                        "Unable to complete network request",
+                                        "Connection reset by peer",
+                                        "Broken pipe"};
+    for (const char* sign : signs)
+        if (message.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool Connection::relink() const {
+    QSqlDatabase db = database();
+    db.close();
+    db.setDatabaseName(name_);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setPassword(password_);
+    lost_ = !db.open();
+    if (!lost_)
+        emit const_cast<Connection*>(this)->opened();
+    return !lost_;
+}
+
+QString Connection::linkBroken() const {
+    lost_ = true;
+    procedureCache_.clear();
+    columnLengthCache_.clear();
+    const QString what = tr("La liaison avec la base de données a été coupée (serveur arrêté, réseau ou "
+                            "connexion interrompus) : cette opération n'a pas été enregistrée.");
+    if (relink())
+        return what + '\n' + tr("La liaison a été rétablie : refaites l'opération.");
+    return what + '\n' +
+           tr("Le serveur ne répond pas encore : refaites l'opération quand il sera de nouveau en marche, "
+              "la liaison sera reprise d'elle-même.");
 }
 
 QSqlDatabase Connection::database() const {

@@ -139,7 +139,8 @@ QStringList TFsave_donne::archive() {
     // The engine makes the copy while the folder is still open: it holds everything saved,
     // even when the file has been deleted or moved under it, and other workstations may go
     // on writing meanwhile.
-    QTemporaryDir scratch;
+    // In data/, which a server engine may write to as well.
+    QTemporaryDir scratch(QDir(SiteFolder(currentDir).dataDir()).filePath(QStringLiteral(".archive-XXXXXX")));
     bool fileGone = false;
     if (data && data->connection().isOpen() && !label.isEmpty()) {
         fileGone = !data->connection().fileInPlace();
