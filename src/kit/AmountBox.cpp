@@ -16,6 +16,10 @@ AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
 }
 
 bool AmountBox::parse(double& amount) const {
+    if (given_ && text() == givenText_) {
+        amount = *given_;
+        return true;
+    }
     QString typed = text().trimmed();
     typed.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
     typed.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -31,6 +35,8 @@ double AmountBox::amount() const {
 
 void AmountBox::setAmount(double amount) {
     setText(formatNumber(amount, QStringLiteral("0.00")));
+    given_ = amount;
+    givenText_ = text();
 }
 
 QVariant AmountBox::value() const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QLineEdit>
+#include <optional>
 
 namespace kit {
 
 // An amount typed with the locale's decimal separator (a point is taken too) and shown
-// in the format "0.00" once the box loses the focus.
+// in the format "0.00" once the box loses the focus. An amount given to the box keeps all its
+// decimals while the box shows it untouched, so a record saved unchanged keeps its amounts.
 class AmountBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ protected:
 
 private:
     bool parse(double& amount) const;
+
+    std::optional<double> given_; // the amount last given, while the box still shows it
+    QString givenText_;
 };
 
 } // namespace kit

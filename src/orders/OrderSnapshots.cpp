@@ -10,6 +10,8 @@
 #include "orders/PartSearch.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Choix_Operation_entretion.h"
+#include "orders/U_Modifier_Bon.h"
+#include "orders/U_Modifier_Operation_entretion2.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -84,6 +86,30 @@ QWidget* pickingWithList(da::Connection& connection) {
     return window;
 }
 
+// The sample folder's third order: both sides, invoiced, its amount in words typed.
+const int sampleOrder = 3;
+
+QWidget* orderModification(da::Connection& connection) {
+    da::Dataset orders(&connection, QStringLiteral("BON_SUIVI"),
+                       QStringLiteral("select * from REPARATION where ID_REPARATION = :ID"));
+    orders.setParam(QStringLiteral("ID"), sampleOrder);
+    orders.open();
+    return new TF_Modifier_Bon(connection, orders);
+}
+
+QWidget* lineEditing(da::Connection& connection) {
+    da::Dataset lines(
+        &connection, QStringLiteral("Liste_operation"),
+        QStringLiteral("select ID_RP, ID_REPARATION, ID_PIECES, LIB_PIECES, PRIX_U_PIECES, QTE_PIECES, "
+                       "TVA_PIECES, MONTANT_HT_PIECES,UNITE_PIECES,TYPE_REP, MONTANT_TTC_PIECES, "
+                       "OBSERVATION_PIECES, (select LIB_PIECES from PIECES where PIECES.ID_PIECES = "
+                       "REPARATION_PIECES.ID_PIECES) from REPARATION_PIECES where ID_REPARATION = :P "
+                       "order by TYPE_REP desc"));
+    lines.setParam(QStringLiteral("P"), sampleOrder);
+    lines.open();
+    return new TF_Modifier_Operation_entretion2(connection, lines);
+}
+
 } // namespace
 
 void registerOrderSnapshots(SnapshotRegistry& registry) {
@@ -98,4 +124,8 @@ void registerOrderSnapshots(SnapshotRegistry& registry) {
                  [](TDataModule1& data) { return lineEntry(data.connection()); });
     registry.add(QStringLiteral("TF_Choix_Operation_entretion"),
                  [](TDataModule1& data) { return pickingWithList(data.connection()); });
+    registry.add(QStringLiteral("TF_Modifier_Bon"),
+                 [](TDataModule1& data) { return orderModification(data.connection()); });
+    registry.add(QStringLiteral("TF_Modifier_Operation_entretion2"),
+                 [](TDataModule1& data) { return lineEditing(data.connection()); });
 }

@@ -36,12 +36,14 @@ bool Report::load(const QString& path) {
     prepared_.clear();
     isPrepared_ = false;
     errors_.clear();
+    loadErrors_.clear();
     fileName_ = path;
     if (!QFileInfo::exists(path))
         return true; // an empty report, as the program expects of a missing template
     QString error;
     if (!TemplateXml::load(path, template_, &error)) {
-        errors_ << error;
+        loadErrors_ << error;
+        errors_ = loadErrors_;
         return false;
     }
     if (template_.name.isEmpty())
@@ -61,8 +63,8 @@ bool Report::save(const QString& path) {
 }
 
 bool Report::prepare(const Progress& progress) {
-    errors_.clear();
-    prepared_.clear(); // the old pages go before the new ones are made
+    errors_ = loadErrors_; // an unreadable template is said at every preparation, not lost in it
+    prepared_.clear();     // the old pages go before the new ones are made
     ReportTemplate scripted = template_;
     errors_ << applyScript(scripted.script, scripted);
     prepared_ = Layout::prepare(scripted, bindings_, QFileInfo(fileName_).absolutePath(), errors_, progress,

@@ -49,7 +49,10 @@ public:
 
     ReportTemplate& definition() { return template_; }
     const ReportTemplate& definition() const { return template_; }
-    void setDefinition(const ReportTemplate& definition) { template_ = definition; }
+    void setDefinition(const ReportTemplate& definition) {
+        template_ = definition;
+        loadErrors_.clear();
+    }
 
     // Replaces the whole script; it runs on a copy of the template at each prepare().
     void setScript(const QString& script) { template_.script = script; }
@@ -92,6 +95,7 @@ private:
     bool isPrepared_ = false;
     bool cancelled_ = false;
     QStringList errors_;
+    QStringList loadErrors_;
     DesignerHook designer_;
 };
 

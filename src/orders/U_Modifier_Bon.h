@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace da {
+class Connection;
+class Dataset;
+} // namespace da
+
+namespace kit {
+class AmountBox;
+class EntryController;
+class TextBox;
+} // namespace kit
+
+namespace orders {
+class OrderHeader;
+}
+
+// Changes the header of a stored repair order, the one current in the order list, and writes
+// it back through REPARATION_UPD. It is also where the order's amount and the invoice amount
+// in words are typed. The dialog closes accepted once the order is written; the caller reads
+// the order again.
+class TF_Modifier_Bon : public QDialog {
+    Q_OBJECT
+public:
+    // Fills the boxes from the current row of the order list (the fields of its order query).
+    TF_Modifier_Bon(da::Connection& connection, const da::Dataset& orderList, QWidget* parent = nullptr);
+    ~TF_Modifier_Bon() override;
+
+    orders::OrderHeader* header() const { return header_; }
+
+public slots:
+    // "Valider": the checks, then the write; false when nothing was written (the dialog stays).
+    bool save();
+
+private:
+    void buildLayout();
+    void buildEnterChain();
+    void showOrder(const da::Dataset& orderList);
+    void showVehicleType();
+    bool writeOrder();
+
+    da::Connection& connection_;
+    orders::OrderHeader* header_ = nullptr;
+    kit::EntryController* entry_ = nullptr;
+
+    QLineEdit* cxTextEdit1 = nullptr; // the order's ID_REPARATION
+    kit::AmountBox* E9 = nullptr;     // "Montant HT"
+    kit::TextBox* E17 = nullptr;      // "En lettre"
+    QCheckBox* cxCheckBox1 = nullptr; // INTERNE, never shown
+    QCheckBox* cxCheckBox2 = nullptr; // EXTERNE, never shown
+    QLineEdit* vehicleType_ = nullptr;
+    QPushButton* B2 = nullptr;
+    QPushButton* B5 = nullptr;
+    QPushButton* B7 = nullptr;
+};

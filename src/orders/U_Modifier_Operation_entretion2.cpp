@@ -1,0 +1,293 @@
+#include "orders/U_Modifier_Operation_entretion2.h"
+
+#include "dataaccess/Dataset.h"
+#include "dataaccess/StoredProc.h"
+#include "kit/AmountBox.h"
+#include "kit/ChoiceBox.h"
+#include "kit/DialogService.h"
+#include "kit/EnterChain.h"
+#include "kit/EntryController.h"
+#include "kit/ErrorDisplay.h"
+#include "kit/FocusLook.h"
+#include "kit/TextBox.h"
+#include "orders/OrderHeader.h"
+#include "orders/PartLineWindow.h"
+#include "orders/ReferenceDialogs.h"
+#include "orders/U_Choix_Operation_entretion_Liste.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString linesTable = QStringLiteral("REPARATION_PIECES");
+
+QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    // Enter belongs to the boxes; on "Valider" it is the end of their chain.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLineEdit* hiddenNumber(const QString& name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->hide();
+    return box;
+}
+
+kit::ChoiceBox* choiceBox(const QString& name, const QStringList& choices, const QString& column,
+                          const da::Connection& connection, QWidget* parent) {
+    auto* box = new kit::ChoiceBox(choices, parent);
+    box->setObjectName(name);
+    int length = 0;
+    kit::ErrorDisplay::run([&] { length = connection.textColumnLength(linesTable, column); }, parent);
+    box->setMaxLength(length);
+    return box;
+}
+
+QVariant wholeNumber(const QLineEdit* box) {
+    bool ok = false;
+    const int value = box->text().toInt(&ok);
+    return ok ? QVariant(value) : QVariant(QMetaType::fromType<int>());
+}
+
+QString shown(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+// Quantities are whole numbers as the picking windows write them; a stored quantity with
+// decimals is shown, and written back, as it is.
+QString quantityText(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value.toDouble(), 'g', 15);
+}
+
+double quantityOf(const QString& text) {
+    QString typed = text.trimmed();
+    typed.replace(QLatin1Char(','), QLatin1Char('.'));
+    return typed.toDouble();
+}
+
+} // namespace
+
+TF_Modifier_Operation_entretion2::TF_Modifier_Operation_entretion2(da::Connection& connection,
+                                                                   const da::Dataset& lines, QWidget* parent)
+    : QDialog(parent), connection_(connection) {
+    setObjectName(QStringLiteral("TF_Modifier_Operation_entretion2"));
+    setWindowTitle(tr("Modifier l'Opération 2"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Carlito"), 11));
+    buildLayout();
+
+    fields_.bindCustom(
+        QStringLiteral("ID_RP"), cxCurrencyEdit2,
+        [this](const QVariant& v) { cxCurrencyEdit2->setText(shown(v)); },
+        [this] { return wholeNumber(cxCurrencyEdit2); }, [](bool) {});
+    fields_.bindCustom(
+        QStringLiteral("ID_REPARATION"), cxCurrencyEdit3,
+        [this](const QVariant& v) { cxCurrencyEdit3->setText(shown(v)); },
+        [this] { return wholeNumber(cxCurrencyEdit3); }, [](bool) {});
+    fields_.bindCustom(
+        QStringLiteral("ID_PIECES"), cxCurrencyEdit4,
+        [this](const QVariant& v) { cxCurrencyEdit4->setText(shown(v)); },
+        [this] { return wholeNumber(cxCurrencyEdit4); }, [](bool) {});
+    fields_.bindText(QStringLiteral("LIB_PIECES"), E66);
+    fields_.bindCustom(
+        QStringLiteral("QTE_PIECES"), E3, [this](const QVariant& v) { E3->setText(quantityText(v)); },
+        [this]() -> QVariant {
+            return E3->text().trimmed().isEmpty() ? QVariant(QMetaType::fromType<double>())
+                                                  : QVariant(quantityOf(E3->text()));
+        },
+        [this](bool readOnly) { E3->setReadOnly(readOnly); });
+    fields_.bindChoice(QStringLiteral("UNITE_PIECES"), E7);
+    fields_.bindChoice(QStringLiteral("TYPE_REP"), E8);
+    fields_.bindAmount(QStringLiteral("PRIX_U_PIECES"), E4);
+    // A line stored without a rate counts, and is written, as rate 0.
+    fields_.bindCustom(
+        QStringLiteral("TVA_PIECES"), E5, [this](const QVariant& v) { E5->setText(shown(v)); },
+        [this]() -> QVariant { return E5->text().trimmed().toInt(); }, [](bool) {});
+    fields_.bindText(QStringLiteral("OBSERVATION_PIECES"), E11);
+
+    fields_.load(lines);
+    // What the line amounted to when the editor opened; the new amounts are computed on "Valider".
+    E10->setValue(lines.currentRow() >= 0 ? lines.field(QStringLiteral("MONTANT_TTC_PIECES")) : QVariant());
+
+    entry_ = new kit::EntryController(this, {.check = [this] { return check(); },
+                                             .write = [this] { return writeLine(); },
+                                             .afterSave = [this] { accept(); }});
+    entry_->modify();
+    E3->setFocus(Qt::OtherFocusReason);
+}
+
+TF_Modifier_Operation_entretion2::~TF_Modifier_Operation_entretion2() = default;
+
+void TF_Modifier_Operation_entretion2::buildLayout() {
+    using orders::captionedBox;
+    cxCurrencyEdit2 = hiddenNumber(QStringLiteral("cxCurrencyEdit2"), this);
+    cxCurrencyEdit3 = hiddenNumber(QStringLiteral("cxCurrencyEdit3"), this);
+    cxCurrencyEdit4 = hiddenNumber(QStringLiteral("cxCurrencyEdit4"), this);
+
+    E66 = new kit::TextBox(this);
+    E66->setObjectName(QStringLiteral("E66"));
+    E66->setEnabled(false);
+    kit::limitToColumn(E66, connection_, linesTable, QStringLiteral("LIB_PIECES"));
+
+    E3 = new QLineEdit(this);
+    E3->setObjectName(QStringLiteral("E3"));
+    E3->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), E3));
+    E3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    E3->setFixedWidth(90);
+    kit::applyFocusLook(E3, kit::FocusLook::Entry);
+
+    E7 = choiceBox(QStringLiteral("E7"),
+                   {QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("L"), QStringLiteral("KG"),
+                    QStringLiteral("M"), QStringLiteral("M2"), QStringLiteral("M3"), QString(), QString()},
+                   QStringLiteral("UNITE_PIECES"), connection_, this);
+    E7->setMinimumWidth(80);
+    E8 = choiceBox(QStringLiteral("E8"), {QStringLiteral("Interne"), QStringLiteral("Externe")},
+                   QStringLiteral("TYPE_REP"), connection_, this);
+
+    E4 = new kit::AmountBox(this);
+    E4->setObjectName(QStringLiteral("E4"));
+    E4->setFixedWidth(130);
+
+    E5 = new kit::ChoiceBox({QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("19")}, this);
+    E5->setObjectName(QStringLiteral("E5"));
+
+    E10 = new kit::AmountBox(this);
+    E10->setObjectName(QStringLiteral("E10"));
+    E10->setEnabled(false);
+    E10->setFixedWidth(150);
+
+    auto* observation = new kit::TextBox(this);
+    kit::limitToColumn(observation, connection_, linesTable, QStringLiteral("OBSERVATION_PIECES"));
+    E11 = observation;
+    E11->setObjectName(QStringLiteral("E11"));
+
+    QPushButton* cancel = commandButton(QStringLiteral("cxButton5"), tr("Annuler"), this);
+    QPushButton* changePart = commandButton(QStringLiteral("cxButton1"), tr("Changer le Produit"), this);
+    QPushButton* library = commandButton(QStringLiteral("cxButton7"), tr("Bibliotheque"), this);
+    library->setToolTip(tr("Bibliothèque"));
+    cxButton2 = commandButton(QStringLiteral("cxButton2"), tr("Valider"), this);
+    cxButton2->setMinimumWidth(160);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(changePart, &QPushButton::clicked, this, &TF_Modifier_Operation_entretion2::changePart);
+    connect(library, &QPushButton::clicked, this, &TF_Modifier_Operation_entretion2::openLibrary);
+    connect(cxButton2, &QPushButton::clicked, this, &TF_Modifier_Operation_entretion2::save);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(cancel);
+    top->addStretch(1);
+    top->addWidget(changePart);
+    top->addWidget(library);
+
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(12);
+    boxes->addWidget(captionedBox(tr("Quantité"), E3, this));
+    boxes->addWidget(captionedBox(tr("Unite"), E7, this));
+    boxes->addWidget(captionedBox(tr("Réparer"), E8, this));
+    boxes->addWidget(captionedBox(tr("Prix Unitaire"), E4, this));
+    QWidget* rate = captionedBox(tr("TVA"), E5, this);
+    rate->hide(); // lines are entered without tax
+    boxes->addWidget(rate);
+    boxes->addWidget(captionedBox(tr("Montant"), E10, this));
+    boxes->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cxButton2);
+    bottom->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(10);
+    layout->addLayout(top);
+    layout->addWidget(captionedBox(tr("Opération"), E66, this));
+    layout->addLayout(boxes);
+    layout->addWidget(captionedBox(tr("Observation"), E11, this));
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+    setFixedSize(760, 290);
+
+    setTabOrder(E3, E7);
+    setTabOrder(E7, E8);
+    setTabOrder(E8, E4);
+    setTabOrder(E4, E11);
+    setTabOrder(E11, cxButton2);
+    auto* chain = new kit::EnterChain({E3, E7, E8, E4, cxButton2}, this);
+    chain->setFinalAction([this] { save(); });
+}
+
+bool TF_Modifier_Operation_entretion2::save() {
+    return entry_->save();
+}
+
+bool TF_Modifier_Operation_entretion2::refuse(QWidget* box, const QString& message) {
+    if (box)
+        box->setFocus(Qt::OtherFocusReason);
+    kit::dialogs().message(this, kit::DialogService::Icon::Warning, windowTitle(), message);
+    return false;
+}
+
+bool TF_Modifier_Operation_entretion2::check() {
+    if (E3->text().isEmpty())
+        return refuse(E3, tr("Entrer la Quantité"));
+    // A price that cannot be read is no price either.
+    if (E4->text().trimmed().isEmpty() || E4->value().isNull())
+        return refuse(E4, tr("Entrer le Prix"));
+    if (E66->text().isEmpty())
+        return refuse(nullptr, tr("Sélectionnez l'Operation"));
+    return true;
+}
+
+bool TF_Modifier_Operation_entretion2::writeLine() {
+    const QVariantHash values = fields_.values();
+    const QVariant line = values.value(QStringLiteral("ID_RP"));
+    // A line deleted meanwhile from another workstation would be "updated" without a trace.
+    if (line.isNull() ||
+        connection_
+                .scalar(QStringLiteral("select count(*) from REPARATION_PIECES where ID_RP = :ID_RP"),
+                        {{QStringLiteral("ID_RP"), line}})
+                .toInt() == 0)
+        return refuse(nullptr, tr("Cette opération n'existe plus."));
+
+    const double price = values.value(QStringLiteral("PRIX_U_PIECES")).toDouble();
+    const double quantity = values.value(QStringLiteral("QTE_PIECES")).toDouble();
+    const int rate = values.value(QStringLiteral("TVA_PIECES")).toInt();
+    da::StoredProc update(connection_, QStringLiteral("REPARATION_PIECES_UPD"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        update.set(it.key(), it.value());
+    update.set(QStringLiteral("MONTANT_HT_PIECES"), orders::PartLineWindow::amountBeforeTax(price, quantity))
+        .set(QStringLiteral("MONTANT_TTC_PIECES"),
+             orders::PartLineWindow::amountWithTax(rate, price, quantity));
+    update.execute();
+    return true;
+}
+
+void TF_Modifier_Operation_entretion2::changePart() {
+    if (!entry_->isEntering() || entry_->isSaving())
+        return;
+    TF_Choix_Operation_entretion_Liste picking(connection_, this);
+    if (picking.exec() != QDialog::Accepted)
+        return;
+    const TF_Choix_Operation_entretion_Liste::Part& part = picking.chosenPart();
+    cxCurrencyEdit4->setText(shown(part.id));
+    E66->setText(part.label);
+    E7->setText(part.unit);
+}
+
+void TF_Modifier_Operation_entretion2::openLibrary() {
+    orders::openReferenceDialog(orders::ReferenceTable::Parts, connection_, this);
+}
