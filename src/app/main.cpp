@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     MainWindowOptions options;
     options.role = ini.value(QStringLiteral("poste/role")).toString().trimmed();
     options.organisation = ini.value(QStringLiteral("poste/organisation")).toString().trimmed();
+    options.serverHost = ini.value(QStringLiteral("firebird/serveur")).toString().trimmed();
     options.databasePassword =
         ini.value(QStringLiteral("firebird/password"), QStringLiteral("masterkey")).toString().trimmed();
     if (parser.isSet(roleOption))

@@ -1,11 +1,14 @@
 #include "core/Base_agence.h"
 
 #include "core/ClientPathFile.h"
+#include "core/OpenFailure.h"
 #include "core/SiteFolder.h"
+#include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 namespace {
 TDataModule1* theDataModule = nullptr;
@@ -35,7 +38,28 @@ TDataModule1* TDataModule1::instance() {
 }
 
 void TDataModule1::openDatabase(const QString& databaseName) {
-    UniConnection1->open(databaseName, password_);
+    // A file held by another engine answers only after a few seconds.
+    const bool windows = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (windows)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([windows] {
+        if (windows)
+            QGuiApplication::restoreOverrideCursor();
+    });
+    try {
+        UniConnection1->open(databaseName, password_);
+    } catch (const da::DbError& error) {
+        throw da::DbError(OpenFailure::explain(databaseName, error.message()));
+    }
+    const int tables =
+        UniConnection1
+            ->scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in "
+                                    "('REPARATION', 'UTILISATEUR', 'OPTION_LOCALS_UTILISATEUR')"))
+            .toInt();
+    if (tables < 3) {
+        UniConnection1->close();
+        throw da::DbError(OpenFailure::notAWorkingFolder(databaseName));
+    }
 }
 
 void TDataModule1::openUserOptions() {
@@ -64,11 +88,16 @@ QString TDataModule1::startClient(const QString& folder, QWidget* errorParent) {
     return content.lines.at(1);
 }
 
+QString TDataModule1::workingFolderName(const QString& label) const {
+    const QString path = SiteFolder().workingFolderPath(label);
+    return serverHost_.isEmpty() ? path : serverHost_ + ':' + path;
+}
+
 bool TDataModule1::openWorkingFolder(const QString& label, QWidget* errorParent) {
     UniConnection1->close();
     return kit::ErrorDisplay::run(
         [&] {
-            openDatabase(SiteFolder().workingFolderPath(label));
+            openDatabase(workingFolderName(label));
             openUserOptions();
         },
         errorParent);

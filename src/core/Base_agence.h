@@ -22,8 +22,16 @@ public:
 
     // SYSDBA password for a Firebird server (the embedded engine ignores it).
     void setDatabasePassword(const QString& password) { password_ = password; }
+    QString databasePassword() const { return password_; }
+    // A Firebird server of this workstation ("localhost"): the working folders of data/ are then
+    // opened through it, so that client workstations can work on them at the same time.
+    void setServerHost(const QString& host) { serverHost_ = host; }
+    // What opening data/<label> connects to: the file, or "host:file" through the server.
+    QString workingFolderName(const QString& label) const;
 
-    // Closes whatever is open and opens the given database file or "host:path".
+    // Closes whatever is open and opens the given database file or "host:path". A failure throws
+    // DbError with a message the user can act on; a database without this program's tables is
+    // refused.
     void openDatabase(const QString& databaseName);
 
     // A client workstation's start: reads the client path file (Ch.txt, any case) of the folder,
@@ -45,4 +53,5 @@ private:
     void openUserOptions();
 
     QString password_ = QStringLiteral("masterkey");
+    QString serverHost_;
 };

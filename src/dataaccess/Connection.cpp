@@ -3,18 +3,53 @@
 #include "dataaccess/DbError.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <ibase.h>
+#include <sys/stat.h>
 
 namespace da {
 
 namespace {
 
 QAtomicInt connectionCounter;
+
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+FileIdentity identify(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+bool readsOnly(const QString& sql) {
+    const QString text = sql.trimmed();
+    return text.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
+}
+
+// The file on this machine behind a database name: a plain path (a one-letter drive is no
+// host), or the path through a server of this machine; empty for another machine's file.
+QString localFile(const QString& databaseName) {
+    const qsizetype colon = databaseName.indexOf(':');
+    const qsizetype slash = databaseName.indexOf('/');
+    if (colon <= 1 || (slash >= 0 && slash < colon))
+        return databaseName;
+    const QString host = databaseName.left(colon);
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
+        return databaseName.mid(colon + 1);
+    return {};
+}
 
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
@@ -97,22 +132,31 @@ QVector<bool> textBlobColumns(const QSqlQuery& query, int count) {
 } // namespace
 
 Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantHash& params)
-    : query_(std::make_unique<QSqlQuery>(connection.database())), sql_(sql) {
+    : connection_(&connection), sql_(sql) {
     if (!connection.isOpen())
         throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."), sql);
+    if (connection.linkLost() && !connection.relink())
+        throw DbError(Connection::tr("La base de données ne répond toujours pas (serveur arrêté ou réseau "
+                                     "coupé) : rien n'a été enregistré.\nRefaites l'opération quand le "
+                                     "serveur sera de nouveau en marche."),
+                      sql);
+    query_ = std::make_unique<QSqlQuery>(connection.database());
+    // Reading what the engine still holds harms nothing; a write would go nowhere.
+    if (!readsOnly(sql))
+        connection.checkFileInPlace();
     QSqlQuery& query = *query_;
     query.setForwardOnly(true);
     // Without parameters the text goes to the database untouched: procedure bodies hold
     // ":NAME" variables that must not be taken for placeholders.
     if (params.isEmpty()) {
         if (!query.exec(sql))
-            throw engineError(query.lastError(), sql);
+            fail(query.lastError());
     } else {
         if (!query.prepare(sql))
-            throw engineError(query.lastError(), sql);
+            fail(query.lastError());
         bindAll(query, params);
         if (!query.exec())
-            throw engineError(query.lastError(), sql);
+            fail(query.lastError());
     }
     const QSqlRecord record = query.record();
     const StatementKind kind = record.isEmpty() ? StatementKind::NoRows : statementKind(query);
@@ -143,8 +187,16 @@ bool Cursor::next() {
     done_ = true;
     // A value longer than the column it is compared with fails only while fetching.
     if (query_->lastError().isValid())
-        throw engineError(query_->lastError(), sql_);
+        fail(query_->lastError());
     return false;
+}
+
+void Cursor::fail(const QSqlError& error) {
+    if (!Connection::isLinkFailure(errorText(error)))
+        throw engineError(error, sql_);
+    // The statement dies with the link; the query must go before the link is dropped.
+    query_.reset();
+    throw DbError(connection_->linkBroken(), sql_);
 }
 
 QVariant Cursor::value(int column) const {
@@ -175,6 +227,8 @@ Connection::~Connection() {
 
 void Connection::open(const QString& databaseName, const QString& password) {
     close();
+    name_ = databaseName;
+    password_ = password;
     QSqlDatabase db = database();
     db.setDatabaseName(databaseName);
     db.setUserName(QStringLiteral("SYSDBA"));
@@ -184,25 +238,90 @@ void Connection::open(const QString& databaseName, const QString& password) {
         db.setDatabaseName(QString());
         throw engineError(error);
     }
+    // A file this program cannot see (a server's folder closed to it) goes unchecked.
+    const QString file = localFile(databaseName);
+    const FileIdentity identity = file.isEmpty() ? FileIdentity{} : identify(file);
+    if (identity.exists) {
+        localPath_ = QFileInfo(file).absoluteFilePath();
+        fileDevice_ = identity.device;
+        fileInode_ = identity.inode;
+    }
     emit opened();
 }
 
 void Connection::close() {
     QSqlDatabase db = database();
-    if (db.isOpen()) {
+    if (db.isOpen() || lost_) {
         emit aboutToClose();
         db.close();
     }
+    lost_ = false;
     procedureCache_.clear();
     columnLengthCache_.clear();
+    localPath_.clear();
+}
+
+bool Connection::fileInPlace() const {
+    if (localPath_.isEmpty())
+        return true;
+    const FileIdentity identity = identify(localPath_);
+    return identity.exists && identity.device == fileDevice_ && identity.inode == fileInode_;
+}
+
+void Connection::checkFileInPlace() const {
+    if (!fileInPlace())
+        throw DbError(tr("Le fichier du dossier de travail %1 a été supprimé ou déplacé pendant que le "
+                         "programme l'utilisait : cette opération n'a pas été enregistrée.\n"
+                         "Remettez le fichier à sa place, ou quittez le programme : l'archive faite à la "
+                         "sortie garde tout ce qui a été enregistré jusqu'ici.")
+                          .arg(localPath_));
 }
 
 bool Connection::isOpen() const {
-    return database().isOpen();
+    return lost_ || database().isOpen();
 }
 
 QString Connection::databaseName() const {
-    return isOpen() ? database().databaseName() : QString();
+    return isOpen() ? name_ : QString();
+}
+
+bool Connection::isLinkFailure(const QString& message) {
+    static const char* const signs[] = {"connection shutdown",
+                                        "connection lost",
+                                        "Error reading data from the connection",
+                                        "Error writing data to the connection",
+                                        "Unable to complete network request",
+                                        "Connection reset by peer",
+                                        "Broken pipe"};
+    for (const char* sign : signs)
+        if (message.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool Connection::relink() const {
+    QSqlDatabase db = database();
+    db.close();
+    db.setDatabaseName(name_);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setPassword(password_);
+    lost_ = !db.open();
+    if (!lost_)
+        emit const_cast<Connection*>(this)->opened();
+    return !lost_;
+}
+
+QString Connection::linkBroken() const {
+    lost_ = true;
+    procedureCache_.clear();
+    columnLengthCache_.clear();
+    const QString what = tr("La liaison avec la base de données a été coupée (serveur arrêté, réseau ou "
+                            "connexion interrompus) : cette opération n'a pas été enregistrée.");
+    if (relink())
+        return what + '\n' + tr("La liaison a été rétablie : refaites l'opération.");
+    return what + '\n' +
+           tr("Le serveur ne répond pas encore : refaites l'opération quand il sera de nouveau en marche, "
+              "la liaison sera reprise d'elle-même.");
 }
 
 QSqlDatabase Connection::database() const {

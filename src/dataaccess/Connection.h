@@ -9,6 +9,7 @@
 #include <QVector>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace da {
@@ -55,12 +56,38 @@ public:
 
     QSqlDatabase database() const;
 
+    // A working file opened by its path must stay where it was: deleted or moved away, the
+    // engine would go on writing into a file nobody can open again. Throws DbError with a
+    // message for the user when the file at the path is no longer the one opened. Every
+    // statement but a plain read checks it first; another machine's file is its server's business.
+    void checkFileInPlace() const;
+    bool fileInPlace() const;
+
+    // Whether an engine message says the link itself broke, not the statement.
+    static bool isLinkFailure(const QString& message);
+
+    // The link to the database broke under a statement (server stopped, attachment ended by
+    // the server): the connection is dropped and taken up again before the next statement,
+    // so the user only repeats what failed. True while it could not be taken up again.
+    bool linkLost() const { return lost_; }
+    // Reopens a lost link at once; false (and still lost) when the database does not answer.
+    bool relink() const;
+    // Called by a statement that failed on a broken link: drops the link, tries it again at
+    // once and returns the message for the user.
+    QString linkBroken() const;
+
 signals:
     void opened();
     void aboutToClose();
 
 private:
     QString connectionName_;
+    QString localPath_;
+    QString name_;
+    QString password_;
+    mutable bool lost_ = false;
+    quint64 fileDevice_ = 0;
+    quint64 fileInode_ = 0;
     mutable QHash<QString, QVector<ProcedureParameter>> procedureCache_;
     mutable QHash<QString, int> columnLengthCache_;
 };
@@ -89,6 +116,9 @@ public:
     QVariant value(int column) const;
 
 private:
+    [[noreturn]] void fail(const QSqlError& error);
+
+    const Connection* connection_;
     std::unique_ptr<QSqlQuery> query_;
     QString sql_;
     QStringList fields_;

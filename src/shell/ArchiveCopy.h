@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QStringList>
 
-// The archive of a working folder: a byte-for-byte copy of its file named after the
-// working-folder label and the day, written into ARCHIVE_SERVICE folders.
+// The archive of a working folder: a copy of its file named after the working-folder label
+// and the day, written into ARCHIVE_SERVICE folders.
 class ArchiveCopy {
 public:
     static QString folderName() { return QStringLiteral("ARCHIVE_SERVICE"); }
@@ -21,6 +21,8 @@ public:
                               const QString& hardDiskPath);
 
     // Creates the folder when missing (its last level only) and copies the source into it
-    // under the given name, never over an existing file. False when nothing was written.
-    static bool copyInto(const QString& source, const QString& folder, const QString& name);
+    // under the given name, never over an existing file. False when nothing was written; the
+    // reason, in words for the user, goes to *reason.
+    static bool copyInto(const QString& source, const QString& folder, const QString& name,
+                         QString* reason = nullptr);
 };

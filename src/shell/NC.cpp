@@ -97,6 +97,7 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
     if (!dataModule_)
         dataModule_ = new TDataModule1(this);
     dataModule_->setDatabasePassword(options.databasePassword);
+    dataModule_->setServerHost(options.serverHost);
     // Attaching a database lets the engine take over the termination signals again.
     connect(&dataModule_->connection(), &da::Connection::opened, this, &shell::TerminationSignals::reinstall);
     if (!isServer()) {

@@ -23,6 +23,7 @@ struct MainWindowOptions {
     QString role;                                           // "CLIENT" makes a client workstation
     QString organisation;                                   // shown in status panel 3
     QString databasePassword = QStringLiteral("masterkey"); // SYSDBA on a Firebird server
+    QString serverHost; // set: the server workstation, too, opens its folders through that server
     bool showSplash = true;
     bool armLoginTimer = true;
 };

@@ -1,19 +1,25 @@
 #include "shell/Save_donne.h"
 
+#include "core/Base_agence.h"
+#include "core/SiteFolder.h"
+#include "dataaccess/DatabaseService.h"
+#include "dataaccess/DbError.h"
+#include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "shell/ArchiveCopy.h"
-#include "core/Base_agence.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
 #include "shell/ProgramEnd.h"
-#include "core/SiteFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -102,6 +108,7 @@ void TFsave_donne::keyPressEvent(QKeyEvent* event) {
 
 QStringList TFsave_donne::archive() {
     written_.clear();
+    failed_.clear();
     auto step = [this](int position) { Bar1->setValue(qMin(position, Bar1->maximum())); };
     QString hardDisk;
     QString flashDisk;
@@ -126,18 +133,84 @@ QStringList TFsave_donne::archive() {
     step(7);
     const QString currentDir = QDir::currentPath();
     step(8);
-    // The copy must be a consistent file: nothing of the program writes to it any more.
+    const QString workingFile = label.isEmpty() ? QString() : SiteFolder(currentDir).workingFolderPath(label);
+    QString source = workingFile;
+    QStringList notes;
+    // The engine makes the copy while the folder is still open: it holds everything saved,
+    // even when the file has been deleted or moved under it, and other workstations may go
+    // on writing meanwhile.
+    // In data/, which a server engine may write to as well.
+    QTemporaryDir scratch(QDir(SiteFolder(currentDir).dataDir()).filePath(QStringLiteral(".archive-XXXXXX")));
+    bool fileGone = false;
+    if (data && data->connection().isOpen() && !label.isEmpty()) {
+        fileGone = !data->connection().fileInPlace();
+        QString problem;
+        const QString copy = engineCopy(scratch.path(), label, &problem);
+        if (!copy.isEmpty())
+            source = copy;
+        else
+            notes << problem;
+    }
     if (data)
         data->connection().close();
-    const QString source = label.isEmpty() ? QString() : SiteFolder(currentDir).workingFolderPath(label);
+    if (fileGone) {
+        if (source != workingFile && !QFileInfo::exists(workingFile) && QFile::copy(source, workingFile))
+            notes << tr("Le fichier du dossier de travail %1 avait disparu : il a été remis à sa place avec "
+                        "tout "
+                        "ce qui avait été enregistré.")
+                         .arg(workingFile);
+        else
+            notes << tr("Le fichier du dossier de travail %1 avait disparu ou été remplacé : il n'a pas été "
+                        "touché. Les archives ci-dessus gardent le dossier tel que le programme l'a laissé.")
+                         .arg(workingFile);
+        if (source == workingFile)
+            source.clear(); // another file, or none: not what was worked on
+    }
     int position = 9;
     for (const QString& folder : ArchiveCopy::places(currentDir, flashDisk, hardDisk)) {
-        if (ArchiveCopy::copyInto(source, folder, name))
-            written_ << QDir(folder).filePath(name);
+        const QString target = QDir(folder).filePath(name);
+        QString reason;
+        if (ArchiveCopy::copyInto(source, folder, name, &reason))
+            written_ << target;
+        else
+            failed_ << tr("%1 : %2").arg(target, reason);
         step(position++);
     }
     step(11);
+    if (!failed_.isEmpty() || !notes.isEmpty())
+        report(notes);
     return written_;
+}
+
+QString TFsave_donne::engineCopy(const QString& folder, const QString& label, QString* problem) {
+    TDataModule1* data = TDataModule1::instance();
+    // A server engine writes the copy with its own rights.
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    const QString target = QDir(folder).filePath(label);
+    try {
+        da::DatabaseService::copy(data->connection().databaseName(), target, data->databasePassword());
+        return target;
+    } catch (const da::DbError& error) {
+        *problem = tr("Le moteur n'a pas pu copier le dossier de travail : %1").arg(error.message());
+        return {};
+    }
+}
+
+void TFsave_donne::report(const QStringList& notes) {
+    QStringList lines;
+    if (written_.isEmpty())
+        lines << tr("Aucune archive n'a été écrite.");
+    else
+        lines << tr("Archives écrites :");
+    for (const QString& path : std::as_const(written_))
+        lines << QStringLiteral("  • ") + path;
+    if (!failed_.isEmpty())
+        lines << QString() << tr("Archives non écrites :");
+    for (const QString& failure : std::as_const(failed_))
+        lines << QStringLiteral("  • ") + failure;
+    for (const QString& note : notes)
+        lines << QString() << note;
+    kit::dialogs().message(this, kit::DialogService::Icon::Warning, windowTitle(), lines.join('\n'));
 }
 
 void TFsave_donne::finish() {

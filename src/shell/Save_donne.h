@@ -9,7 +9,7 @@ class QTimer;
 
 // The archive window of a server's quit: copies the working folder's file into the
 // ARCHIVE_SERVICE folders (local, flash disk, hard disk) and then ends the program. It runs by
-// itself and reports nothing.
+// itself; when an archive could not be written it says which, in one message, and still ends.
 class TFsave_donne : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +20,8 @@ public:
     // The archive itself (first tick of Timer1); returns the archive files written.
     QStringList archive();
     QStringList written() const { return written_; }
+    // The archives not written, each with the reason.
+    QStringList failed() const { return failed_; }
 
     QProgressBar* Bar1 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -32,7 +34,10 @@ protected:
 
 private:
     void finish();
+    QString engineCopy(const QString& folder, const QString& label, QString* problem);
+    void report(const QStringList& notes);
 
     bool runOnShow_ = true;
     QStringList written_;
+    QStringList failed_;
 };

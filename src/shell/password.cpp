@@ -259,17 +259,26 @@ void TPassw::loadUsers() {
 }
 
 bool TPassw::chooseWorkingFolder() {
-    QString chosen;
-    {
-        TF_choixz_base folders(this);
-        folders.exec();
-        chosen = folders.chosenFile();
+    bool failed = false;
+    for (;;) {
+        QString chosen;
+        {
+            TF_choixz_base folders(this);
+            folders.exec();
+            chosen = folders.chosenFile();
+        }
+        if (chosen.isEmpty()) {
+            if (!failed)
+                return false; // the connection stays as it was
+            break;
+        }
+        Label9->setText(chosen);
+        if (data_.openWorkingFolder(chosen, this))
+            break;
+        // Nothing of that folder is open: the folder window comes back for another choice.
+        Label9->clear();
+        failed = true;
     }
-    if (chosen.isEmpty())
-        return false; // the connection stays as it was
-    Label9->setText(chosen);
-    if (!data_.openWorkingFolder(chosen, this))
-        Label9->clear(); // nothing of that folder is open
     loadUsers();
     return true;
 }

@@ -1,10 +1,12 @@
 // Archiving at the end of a server's run: archive name, places, copies that never overwrite,
 // the archive window and the archive parameters.
 #include "ShellFixture.h"
+#include "kit/ErrorDisplay.h"
 #include "shell/ArchiveCopy.h"
 #include "shell/Option.h"
 #include "shell/Save_donne.h"
 
+#include <QProcess>
 #include <QProgressBar>
 
 class TestArchive : public QObject, public ShellFixture {
@@ -78,6 +80,15 @@ private slots:
         QVERIFY(!ArchiveCopy::copyInto(sitePath("missing.db"), folder, "C"));
     }
 
+    static int rows(const QString& file, const QString& sql) {
+        da::Connection connection;
+        connection.open(file);
+        return connection.scalar(sql).toInt();
+    }
+    static int marked(const QString& file) {
+        return rows(file, "select count(*) from VEHICULE where MARQUE_VEHICULE = 'ARCHIVEE'");
+    }
+
     void archiveWindowCopiesToEveryPlaceThenEnds() {
         startWithFolder();
         QDir(site->path()).mkdir("cle");
@@ -93,15 +104,87 @@ private slots:
         window.exec(); // runs by itself: archive, then the end of the program
         QCOMPARE(programEnds, 1);
         QCOMPARE(window.Bar1->value(), 10);
-        QVERIFY(!main->dataModule()->connection().isOpen()); // closed before the copy
-        const QByteArray source = bytes(site->site().workingFolderPath("ATELIER.TRV"));
+        QVERIFY(!main->dataModule()->connection().isOpen());
+        const QString source = site->site().workingFolderPath("ATELIER.TRV");
+        const int vehicles = rows(source, "select count(*) from VEHICULE");
+        QVERIFY(vehicles > 0);
+        QCOMPARE(marked(source), vehicles);
         const QStringList expected{sitePath("ARCHIVE_SERVICE/") + todaysArchive(),
                                    sitePath("cle/ARCHIVE_SERVICE/") + todaysArchive(),
                                    sitePath("disque/ARCHIVE_SERVICE/") + todaysArchive()};
         QCOMPARE(window.written(), expected);
+        QCOMPARE(window.failed(), QStringList());
+        // Each archive opens as a working folder and holds what was saved.
         for (const QString& archive : expected)
-            QVERIFY2(bytes(archive) == source, qPrintable(archive));
-        QVERIFY(dialogs->shown().isEmpty()); // nothing is reported
+            QVERIFY2(marked(archive) == vehicles, qPrintable(archive));
+        QVERIFY(dialogs->shown().isEmpty()); // all written: nothing to say
+    }
+
+    // The working file deleted or moved away during the run: what was saved before is still
+    // archived (the engine holds it), the file is put back, and the user is told.
+    void fileGoneDuringTheRunIsStillArchived_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("moved") << true;
+    }
+    void fileGoneDuringTheRunIsStillArchived() {
+        QFETCH(bool, moved);
+        startWithFolder();
+        da::Connection& connection = main->dataModule()->connection();
+        connection.execute("update VEHICULE set MARQUE_VEHICULE = 'ARCHIVEE'");
+        const int vehicles = connection.scalar("select count(*) from VEHICULE").toInt();
+        const QString file = site->site().workingFolderPath("ATELIER.TRV");
+        if (moved)
+            QVERIFY(QFile::rename(file, sitePath("ailleurs.TRV")));
+        else
+            QVERIFY(QFile::remove(file));
+        // A later save is refused with a message, not taken as done.
+        QVERIFY(!kit::ErrorDisplay::run(
+            [&] { connection.execute("update VEHICULE set MARQUE_VEHICULE = 'X'"); }));
+        QVERIFY(dialogs->lastMessage().contains("supprimé ou déplacé"));
+        dialogs->clear();
+
+        TFsave_donne window(main.get());
+        window.exec();
+        QCOMPARE(programEnds, 1);
+        QCOMPARE(window.written(), QStringList{sitePath("ARCHIVE_SERVICE/") + todaysArchive()});
+        QCOMPARE(marked(window.written().first()), vehicles);
+        QCOMPARE(marked(file), vehicles); // put back in its place
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY(dialogs->lastMessage().contains("avait disparu"));
+    }
+
+    // Destinations that cannot take the archive: each named with its reason in one message at
+    // the end; the places that could are written and the program still ends.
+    void unwritablePlacesAreReported() {
+        startWithFolder();
+        writeFile(sitePath("fichier"), "not a folder");
+        QDir(site->path()).mkdir("plein");
+        // A small disk filled up, when this machine lets the test mount one.
+        const bool full =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=96k", "tmpfs", sitePath("plein")}) == 0;
+        if (full)
+            writeFile(sitePath("plein/bourrage"), QByteArray(60 * 1024, 'x'));
+        main->writeString(TOptions::flashDiskOption(), sitePath("absent/cle"));
+        main->writeString(TOptions::hardDiskOption(), full ? sitePath("plein") : sitePath("fichier"));
+        TFsave_donne window(main.get());
+        window.exec();
+        QCOMPARE(programEnds, 1);
+        QCOMPARE(window.written(), QStringList{sitePath("ARCHIVE_SERVICE/") + todaysArchive()});
+        QCOMPARE(window.failed().size(), 2);
+        QVERIFY(window.failed().at(0).startsWith(sitePath("absent/cle/ARCHIVE_SERVICE/") + todaysArchive()));
+        QVERIFY(window.failed().at(0).contains("n'existe pas"));
+        QVERIFY(window.failed().at(1).contains(full ? "disque plein" : "impossible de créer"));
+        QCOMPARE(dialogs->messages().size(), 1);
+        const QString text = dialogs->lastMessage();
+        QVERIFY(text.contains("Archives écrites"));
+        QVERIFY(text.contains("Archives non écrites"));
+        for (const QString& line : window.written() + window.failed())
+            QVERIFY2(text.contains(line), qPrintable(line));
+        if (full) {
+            QVERIFY(QDir(sitePath("plein/ARCHIVE_SERVICE")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            QProcess::execute("umount", {sitePath("plein")});
+        }
     }
 
     void sameDestinationTwiceAndMissingFolderGetNoSecondCopy() {
