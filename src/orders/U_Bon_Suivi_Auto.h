@@ -1,12 +1,11 @@
 #pragma once
 
-#include "orders/ReferenceDialogs.h"
+#include "kit/EntryController.h"
 
 #include <QVariant>
 #include <QWidget>
 
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
@@ -18,17 +17,13 @@ class Dataset;
 
 namespace kit {
 class AmountBox;
-class ChoiceBox;
-class DateBox;
-class EnterChain;
 class Grid;
-class LookupCombo;
-class TextBox;
 } // namespace kit
 
 namespace orders {
+class OrderHeader;
 struct PartLineTarget;
-}
+} // namespace orders
 
 // The entry of a new repair order, embedded in the main window: the header is saved at once
 // through REPARATION_INS, then part lines are added to that order one by one through the
@@ -45,11 +40,14 @@ public:
     explicit TF_Bon_Suivi_Auto(da::Connection& connection, QWidget* parent = nullptr);
     ~TF_Bon_Suivi_Auto() override;
 
-    State state() const { return state_; }
+    // A header being entered is the entry controller's; a saved header whose lines are being
+    // entered is told by the order it saved.
+    State state() const;
     // ID_REPARATION of the order whose lines are entered; null before the first header save.
     QVariant currentOrderId() const;
     da::Dataset* lines() const { return lines_; }
     da::Dataset* list(const QString& name) const;
+    orders::OrderHeader* header() const { return header_; }
     // What the picking window needs of this screen.
     orders::PartLineTarget lineTarget();
 
@@ -70,48 +68,20 @@ private:
     QWidget* buildLines();
     QWidget* buildBottomBar();
     void buildEnterChains();
-    void openLists();
 
-    void enterState(State state);
-    void clearHeaderBoxes(bool workshopToo);
-    void followSubdivision();
-    void followMaintenanceType(const QString& type);
+    void prepareNewOrder();
+    void showState(kit::EntryController::State state, kit::EntryController::State previous);
+    bool insertHeader();
     void followLines();
     void focusAfterDriver();
-    void addReference(orders::ReferenceTable table, da::Dataset* list);
-    QVariantHash chosenRow(kit::LookupCombo* box, const QStringList& fields) const;
     QVariant maintenanceDate();
 
     da::Connection& connection_;
-    State state_ = State::Waiting;
-    bool saving_ = false;
-
-    da::Dataset* subdivisions_;
-    da::Dataset* vehicles_;
-    da::Dataset* drivers_;
-    da::Dataset* providers_;
-    da::Dataset* workshops_;
     da::Dataset* lines_;
+    orders::OrderHeader* header_ = nullptr;
+    kit::EntryController* entry_ = nullptr;
 
-    QFrame* header_ = nullptr;
-    kit::DateBox* E10 = nullptr;
-    kit::TextBox* E1 = nullptr;
-    kit::ChoiceBox* E20 = nullptr;
-    kit::LookupCombo* E3 = nullptr;
-    kit::LookupCombo* E4 = nullptr;
-    kit::LookupCombo* E5 = nullptr;
-    QWidget* P1 = nullptr;
-    kit::LookupCombo* E21 = nullptr;
-    QWidget* P2 = nullptr;
-    kit::LookupCombo* E6 = nullptr;
-    kit::TextBox* E7 = nullptr;
-    kit::DateBox* E8 = nullptr;
-    kit::TextBox* E11 = nullptr;
-    kit::TextBox* E15 = nullptr;
-    kit::DateBox* E16 = nullptr;
-    kit::ChoiceBox* E12 = nullptr;
-    kit::DateBox* E13 = nullptr;
-    kit::TextBox* E14 = nullptr;
+    QFrame* headerFrame_ = nullptr;
     kit::AmountBox* E9 = nullptr;
     QLineEdit* orderId_ = nullptr;
     kit::Grid* grid_ = nullptr;

@@ -420,7 +420,12 @@ private slots:
         QCOMPARE(f->dialogs->lastMessage(), QString("Voulez vous supprimer L'Opération.........."));
         QCOMPARE(screen->lines()->count(), 2);
         f->dialogs->answer(QMessageBox::Yes);
+        // The removed line leaves the grid alone: the other lines are not read again.
+        QSignalSpy resets(screen->lines(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(screen->lines(), &QAbstractItemModel::rowsRemoved);
         QTest::mouseClick(button("cxButton4"), Qt::LeftButton);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), 1);
         QCOMPARE(screen->lines()->count(), 1);
         QCOMPARE(screen->lines()->text("LIB_PIECES"), QString("Main d'oeuvre"));
         QCOMPARE(f->count("select count(*) from REPARATION_PIECES where ID_REPARATION = :ID",

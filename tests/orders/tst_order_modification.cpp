@@ -357,6 +357,22 @@ private slots:
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     }
 
+    void enterMovesAlongTheChainAndStopsAtTheLowerObservation() {
+        const QVariantHash before = storedOrder(3);
+        auto dialog = openOrder(3);
+        QWidget* d = dialog.get();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        box(d, "E7")->setFocus();
+        for (const char* next : {"E8", "E9", "E10", "E11", "E15", "E16", "E17", "E12", "E13", "E14"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("E14"));
+        QCOMPARE(storedOrder(3), before);
+    }
+
     void aNumberThatIsNoWholeNumberIsKeptAsText() {
         auto dialog = openOrder(1);
         QCOMPARE(box<kit::TextBox>(dialog.get(), "E1")->text(), QString("001/2025"));
@@ -522,6 +538,21 @@ private slots:
         QVERIFY(editor->isVisible());
         QCOMPARE(box<QLineEdit>(editor.get(), "E3")->text(), QString("7"));
         QCOMPARE(storedLine(line), before);
+    }
+
+    void enterWalksTheEditorToValider() {
+        const int line = addLine(4, "Pneu 195/65 R15", 50, 1, 0, "P");
+        auto editor = openLine(line);
+        QWidget* e = editor.get();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        box<QLineEdit>(e, "E3")->setText("4");
+        for (const char* next : {"E7", "E8", "E4", "cxButton2"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(editor->result(), int(QDialog::Accepted));
+        QCOMPARE(storedLine(line).value("MONTANT_TTC_PIECES").toDouble(), 200.0);
     }
 
     void libraryOpensThePartsCatalogue() {
