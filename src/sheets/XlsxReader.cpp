@@ -272,6 +272,8 @@ Workbook readWorkbook(const ZipPackage& zip) {
 }
 
 QVariant cellValue(const Workbook& workbook, const QString& type, int style, const QString& value) {
+    if (value.isEmpty())
+        return {};
     if (type == u"s") {
         bool ok = false;
         const int index = value.toInt(&ok);
@@ -285,8 +287,6 @@ QVariant cellValue(const Workbook& workbook, const QString& type, int style, con
         return value.trimmed() == u"1" || value.trimmed() == u"true";
     if (type == u"d")
         return isoDate(value.trimmed());
-    if (value.isEmpty())
-        return {};
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     if (!ok)

@@ -609,6 +609,78 @@ private slots:
         QCOMPARE(result.table.cell(1, 27), expected);
     }
 
+    void cellKinds_data() {
+        QTest::addColumn<bool>("ods");
+        QTest::addColumn<QByteArray>("cell"); // XML of one cell, the second of its row
+        QTest::addColumn<QVariant>("expected");
+
+        QTest::newRow("xlsx boolean")
+            << false << QByteArray(R"(<c r="B1" t="b"><v>1</v></c>)") << QVariant(true);
+        QTest::newRow("xlsx error") << false << QByteArray(R"(<c r="B1" t="e"><v>#N/A</v></c>)")
+                                    << QVariant(QStringLiteral("#N/A"));
+        QTest::newRow("xlsx iso date") << false << QByteArray(R"(<c r="B1" t="d"><v>2024-02-29</v></c>)")
+                                       << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("xlsx negative number")
+            << false << QByteArray(R"(<c r="B1"><v>-1.5E3</v></c>)") << QVariant(-1500.0);
+        QTest::newRow("xlsx empty value") << false << QByteArray(R"(<c r="B1" t="s"></c>)") << QVariant();
+        QTest::newRow("ods boolean")
+            << true
+            << QByteArray(
+                   R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"><text:p>FAUX</text:p></table:table-cell>)")
+            << QVariant(false);
+        QTest::newRow("ods percentage")
+            << true
+            << QByteArray(
+                   R"(<table:table-cell office:value-type="percentage" office:value="0.25"><text:p>25 %</text:p></table:table-cell>)")
+            << QVariant(0.25);
+        QTest::newRow("ods time")
+            << true
+            << QByteArray(
+                   R"(<table:table-cell office:value-type="time" office:time-value="PT07H30M00S"><text:p>07:30</text:p></table:table-cell>)")
+            << QVariant(QTime(7, 30));
+        QTest::newRow("ods date and time")
+            << true
+            << QByteArray(
+                   R"(<table:table-cell office:value-type="date" office:date-value="2024-02-29T08:15:00"><text:p>x</text:p></table:table-cell>)")
+            << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 15)));
+        QTest::newRow("ods spaces, tab and line break")
+            << true
+            << QByteArray(
+                   R"(<table:table-cell office:value-type="string"><text:p>a<text:s text:c="3"/>b<text:tab/>c<text:line-break/>d</text:p></table:table-cell>)")
+            << QVariant(QStringLiteral("a   b\tc\nd"));
+        QTest::newRow("ods covered cell")
+            << true << QByteArray(R"(<table:covered-table-cell office:value-type="float" office:value="4"/>)")
+            << QVariant(4.0);
+    }
+
+    void cellKinds() {
+        QFETCH(bool, ods);
+        QFETCH(QByteArray, cell);
+        QFETCH(QVariant, expected);
+        const QString path = file(ods ? "cellule.ods" : "cellule.xlsx");
+        if (ods) {
+            writeZip(
+                path,
+                {{"content.xml",
+                  R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet><table:table table:name="F"><table:table-row><table:table-cell office:value-type="string"><text:p>A</text:p></table:table-cell>)" +
+                      cell +
+                      R"(</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>)"}});
+        } else {
+            writeZip(
+                path,
+                {{"xl/workbook.xml",
+                  R"(<workbook xmlns:r="r"><sheets><sheet name="F" r:id="a"/></sheets></workbook>)"},
+                 {"xl/_rels/workbook.xml.rels",
+                  R"(<Relationships><Relationship Id="a" Type="x/worksheet" Target="s.xml"/></Relationships>)"},
+                 {"xl/s.xml", R"(<worksheet><sheetData><row><c r="A1" t="inlineStr"><is><t>A</t></is></c>)" +
+                                  cell + R"(</row></sheetData></worksheet>)"}});
+        }
+        const sheets::ReadResult result = sheets::read(path);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.table.cell(0, 1), expected);
+        QCOMPARE(result.table.rows.value(0).size(), expected.isValid() ? 2 : 1);
+    }
+
     void columnLetters_data() {
         QTest::addColumn<QString>("reference");
         QTest::addColumn<int>("column");
