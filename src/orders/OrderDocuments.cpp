@@ -1,5 +1,6 @@
 #include "orders/OrderDocuments.h"
 
+#include "core/CompanyIdentity.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/Dataset.h"
 #include "kit/ErrorDisplay.h"
@@ -15,29 +16,10 @@ const QString kInternal = QStringLiteral("interne");
 const QString kExternal = QStringLiteral("externe");
 const QString kBoth = QStringLiteral("interne et externe");
 
-// Several company rows may exist: the documents head with the one used by default, else with
-// the first one.
-void chooseDefaultCompany(da::Dataset& company) {
-    const QString flag = QStringLiteral("UTILISE_PAR_DEFOUT");
-    int chosen = 0;
-    if (company.hasField(flag))
-        for (int row = 0; row < company.count(); ++row)
-            if (company.value(row, flag).toString().trimmed() == QLatin1String("True")) {
-                chosen = row;
-                break;
-            }
-    if (!company.isEmpty())
-        company.setCurrentRow(chosen);
-}
-
 } // namespace
 
 OrderDocuments::OrderDocuments(da::Connection& connection, QWidget* parent)
-    : parent_(parent), company_(std::make_unique<da::Dataset>(&connection, QStringLiteral("entete1"),
-                                                              QStringLiteral("select * from ENTREPRISE"))) {
-    da::Dataset* company = company_.get();
-    QObject::connect(company, &da::Dataset::opened, company, [company] { chooseDefaultCompany(*company); });
-}
+    : parent_(parent), company_(companyIdentity(connection, QStringLiteral("entete1"))) {}
 
 OrderDocuments::~OrderDocuments() = default;
 

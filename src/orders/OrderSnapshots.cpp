@@ -10,9 +10,11 @@
 #include "orders/PartSearch.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Choix_Operation_entretion.h"
+#include "orders/U_Liste_Bon_Suivi.h"
 #include "orders/U_Modifier_Bon.h"
 #include "orders/U_Modifier_Operation_entretion2.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -86,6 +88,21 @@ QWidget* pickingWithList(da::Connection& connection) {
     return window;
 }
 
+// The register with every order of the sample folder listed, the cursor on one with lines of
+// both kinds, as a user allowed everything sees it.
+TF_Liste_Bon_Suivi* orderRegister(da::Connection& connection, bool moreDetail) {
+    const QString user =
+        connection.scalar(QStringLiteral("select CLE_USER from UTILISATEUR where UTILISATEUR = 'KARIM'"))
+            .toString();
+    auto* window = new TF_Liste_Bon_Suivi(connection, [user] { return user; });
+    window->resize(1360, 720);
+    window->show();
+    window->listAll();
+    window->orders()->locate(QStringLiteral("ID_REPARATION"), 3);
+    window->findChild<QCheckBox*>(QStringLiteral("CH1"))->setChecked(moreDetail);
+    return window;
+}
+
 // The sample folder's third order: both sides, invoiced, its amount in words typed.
 const int sampleOrder = 3;
 
@@ -124,6 +141,10 @@ void registerOrderSnapshots(SnapshotRegistry& registry) {
                  [](TDataModule1& data) { return lineEntry(data.connection()); });
     registry.add(QStringLiteral("TF_Choix_Operation_entretion"),
                  [](TDataModule1& data) { return pickingWithList(data.connection()); });
+    registry.add(QStringLiteral("TF_Liste_Bon_Suivi"),
+                 [](TDataModule1& data) { return orderRegister(data.connection(), false); });
+    registry.add(QStringLiteral("TF_Liste_Bon_Suivi-detail"),
+                 [](TDataModule1& data) { return orderRegister(data.connection(), true); });
     registry.add(QStringLiteral("TF_Modifier_Bon"),
                  [](TDataModule1& data) { return orderModification(data.connection()); });
     registry.add(QStringLiteral("TF_Modifier_Operation_entretion2"),

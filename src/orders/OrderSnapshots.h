@@ -2,5 +2,6 @@
 
 class SnapshotRegistry;
 
-// The repair order entry in its three states and the picking window, for the snapshot mode.
+// The repair order entry in its three states, the picking window and the order register, for
+// the snapshot mode.
 void registerOrderSnapshots(SnapshotRegistry& registry);

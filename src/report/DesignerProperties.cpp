@@ -483,6 +483,8 @@ void DesignerProperties::buildObject(int bandIndex, int objectIndex) {
     }
     addBool(QStringLiteral("stretch"), QStringLiteral("Étirer à la bande"),
             member(object, &ReportObject::stretch));
+    addBool(QStringLiteral("shiftWhenOverlapped"), QStringLiteral("Descendre seulement sous ce qui grandit"),
+            member(object, &ReportObject::shiftWhenOverlapped));
 
     addHeading(QStringLiteral("Fond et cadre"));
     addColour(QStringLiteral("fill"), QStringLiteral("Fond"), member(object, &ReportObject::fill), true);

@@ -755,14 +755,21 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
             layoutRichText(compiled, object.height, none, &heights[i]);
         }
     }
-    // An object that grew pushes down every object that starts below its designed bottom.
+    // An object that grew pushes down every object that starts below its designed bottom (those
+    // asking for it, only when they lie under it).
+    auto pushes = [](const ReportObject& above, const ReportObject& below) {
+        if (below.top < above.top + above.height - kEpsilon)
+            return false;
+        return !below.shiftWhenOverlapped || (below.left < above.left + above.width - kEpsilon &&
+                                              above.left < below.left + below.width - kEpsilon);
+    };
     std::vector<double> shifts(band.objects.size(), 0.0);
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const ReportObject& grown = *band.objects[i].object;
         if (heights[i] <= grown.height + kEpsilon)
             continue;
         for (size_t j = 0; j < band.objects.size(); ++j)
-            if (band.objects[j].object->top >= grown.top + grown.height - kEpsilon)
+            if (pushes(grown, *band.objects[j].object))
                 shifts[j] = std::max(shifts[j], heights[i] - grown.height);
     }
     // Pushes add up along a column of growing objects.
@@ -774,7 +781,7 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
                 continue;
             const double grew = std::max(0.0, heights[i] - above.height);
             for (size_t j = 0; j < band.objects.size(); ++j)
-                if (j != i && band.objects[j].object->top >= above.top + above.height - kEpsilon &&
+                if (j != i && pushes(above, *band.objects[j].object) &&
                     shifts[j] + kEpsilon < shifts[i] + grew) {
                     shifts[j] = shifts[i] + grew;
                     moved = true;

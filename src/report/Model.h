@@ -80,13 +80,15 @@ struct ReportObject {
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     bool visible = true;
-    bool canGrow = false;     // the object (and its band) grows to show all of its text; the
-                              // objects below it move down as much
-    bool shrinkToFit = false; // Text: a text too long for the object is printed smaller (down
-                              // to half its size), so that it is never cut
-    bool stretch = false;     // the object's height follows its band's final height
-    bool keepAspect = true;   // Picture
-    double lineWidth = 0.2;   // Line, mm
+    bool canGrow = false;             // the object (and its band) grows to show all of its text; the
+                                      // objects below it move down as much
+    bool shrinkToFit = false;         // Text: a text too long for the object is printed smaller (down
+                                      // to half its size), so that it is never cut
+    bool stretch = false;             // the object's height follows its band's final height
+    bool shiftWhenOverlapped = false; // pushed down only by a growing object it lies under (that
+                                      // overlaps it across), so side-by-side columns grow apart
+    bool keepAspect = true;           // Picture
+    double lineWidth = 0.2;           // Line, mm
     QColor lineColor = Qt::black;
 };
 

@@ -42,7 +42,7 @@ bool Report::load(const QString& path) {
         return true; // an empty report, as the program expects of a missing template
     QString error;
     if (!TemplateXml::load(path, template_, &error)) {
-        loadErrors_ << error;
+        loadErrors_ << QStringLiteral("%1 : %2").arg(QFileInfo(path).fileName(), error);
         errors_ = loadErrors_;
         return false;
     }

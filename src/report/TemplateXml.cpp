@@ -111,6 +111,8 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object) {
     a.flag("can-grow", object.canGrow, def.canGrow);
     a.flag("shrink", object.shrinkToFit, def.shrinkToFit);
     a.flag("stretch", object.stretch, def.stretch);
+    a.text("shift", object.shiftWhenOverlapped ? QStringLiteral("overlap") : QStringLiteral("always"),
+           QStringLiteral("always"));
     a.flag("keep-aspect", object.keepAspect, def.keepAspect);
     a.num("line-width", object.lineWidth, def.lineWidth);
     a.color("line-color", object.lineColor, def.lineColor);
@@ -229,6 +231,7 @@ ReportObject readObject(ReportObject::Kind kind, const QXmlStreamAttributes& att
     object.canGrow = a.flag("can-grow", object.canGrow);
     object.shrinkToFit = a.flag("shrink", object.shrinkToFit);
     object.stretch = a.flag("stretch", object.stretch);
+    object.shiftWhenOverlapped = a.text("shift", QStringLiteral("always")) == QLatin1String("overlap");
     object.keepAspect = a.flag("keep-aspect", object.keepAspect);
     object.lineWidth = a.num("line-width", object.lineWidth);
     object.lineColor = a.color("line-color", object.lineColor);

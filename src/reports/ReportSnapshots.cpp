@@ -1,6 +1,7 @@
 #include "reports/ReportSnapshots.h"
 
 #include "core/Base_agence.h"
+#include "core/CompanyIdentity.h"
 #include "core/SiteFolder.h"
 #include "core/Snapshot.h"
 #include "dataaccess/Dataset.h"
@@ -141,8 +142,7 @@ void bindSampleReportData(report::Report& report, da::Connection& connection, QO
         return;
     }
     // The company identity is left closed: the report opens it when a template uses it.
-    report.bind(new da::Dataset(&connection, QStringLiteral("entete1"),
-                                QStringLiteral("select * from ENTREPRISE"), owner));
+    report.bind(companyIdentity(connection, QStringLiteral("entete1"), owner));
     if (name.startsWith(QLatin1String("liste_operation"))) {
         report.bind(opened(connection, owner, QStringLiteral("Liste_operation"),
                            QString::fromLatin1(kStatisticsSql)));
@@ -185,7 +185,15 @@ QStringList renderReportSnapshots(const QString& dir, da::Connection& connection
         QObject owner;
         report::Report report;
         report.load(QDir(etatDir).filePath(file));
-        bindSampleReportData(report, connection, &owner, file);
+        // The invoice of internal work is shown on an internal order, the other order documents
+        // on an order of outside work.
+        const int order = file == QLatin1String("facture.fr3")
+                              ? connection
+                                    .scalar(QStringLiteral("select min(ID_REPARATION) from REPARATION where "
+                                                           "INT_EXT = 'interne'"))
+                                    .toInt()
+                              : 2;
+        bindSampleReportData(report, connection, &owner, file, order);
         if (file.startsWith(QLatin1String("liste_operation")) &&
             file != QLatin1String("liste_operation2.fr3"))
             report.setScript(

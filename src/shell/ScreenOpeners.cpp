@@ -3,6 +3,7 @@
 #include "core/Base_agence.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
+#include "orders/U_Liste_Bon_Suivi.h"
 #include "reference/Entreprise.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
@@ -94,6 +95,14 @@ void registerScreenOpeners() {
     ScreenOpeners::setModal<TGUtils>(QStringLiteral("BitBtn1"));
     // Repair order entry: embedded in the main window.
     ScreenOpeners::setEmbedded<TF_Bon_Suivi_Auto>(QStringLiteral("dxTileControl2Item4"));
+    // The repair order register: embedded, its operation permissions those of the user logged
+    // in when it is activated.
+    ScreenOpeners::set(QStringLiteral("dxTileControl2Item12"), [](QWidget*, TDataModule1& data) {
+        ScreenOpeners::embedInMainWindow(new TF_Liste_Bon_Suivi(data.connection(), [] {
+            const TMenu_principale* main = TMenu_principale::instance();
+            return main ? main->currentUserKey() : QString();
+        }));
+    });
     // Statistics sheets and the consumption list: embedded in the main window.
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi>(QStringLiteral("dxTileControl2Item1"));
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi2>(QStringLiteral("dxTileControl2Item6"));

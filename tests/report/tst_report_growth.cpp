@@ -4,6 +4,7 @@
 
 #include "ReportTestKit.h"
 #include "report/Report.h"
+#include "report/TemplateXml.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -186,6 +187,41 @@ private slots:
         QVERIFY(qAbs((signature->rect.top() - payment->rect.top()) - 6) < 0.001);
         // Beside the words, the total has not moved.
         QVERIFY(qAbs(total->rect.top() - summaryTop - 0.5) < 0.001);
+    }
+
+    // Two boxes side by side: what asks to be pushed only by what lies over it stays in place
+    // when the other box grows; what does not ask is pushed by anything above it.
+    void sideBySideColumnsGrowApart() {
+        ReportObject grown = textObject(
+            "Grown", 0, 0, 40, 5, "une désignation assez longue pour tenir sur plusieurs lignes du cadre");
+        grown.canGrow = true;
+        grown.wordWrap = true;
+        ReportObject under = textObject("Under", 0, 5, 40, 5, "SOUS");
+        ReportObject beside = textObject("Beside", 50, 5, 40, 5, "A COTE");
+        ReportObject always = textObject("Always", 50, 10, 40, 5, "TOUJOURS");
+        under.shiftWhenOverlapped = beside.shiftWhenOverlapped = true;
+        ReportTemplate t;
+        t.bands = {band(Band::Type::ReportTitle, "Title", 15, {grown, under, beside, always})};
+        Report r;
+        r.definition() = t;
+        QVERIFY2(r.prepare(), qPrintable(r.errors().join('\n')));
+        const auto texts = textsOf(r.prepared().pages.front());
+        const TextItem* long_ = findText(texts, "une");
+        QVERIFY(long_ && long_->lines.size() >= 3);
+        const double top = t.page.topMargin;
+        const double grew = long_->rect.height() - 5;
+        QVERIFY(findText(texts, "SOUS")->rect.top() >= long_->rect.bottom() - 0.001);
+        QCOMPARE(findText(texts, "A COTE")->rect.top(), top + 5);
+        QVERIFY(qAbs(findText(texts, "TOUJOURS")->rect.top() - (top + 10 + grew)) < 0.001);
+
+        // The choice is kept in the template file, and only where it is made.
+        const QByteArray xml = TemplateXml::write(t);
+        QCOMPARE(xml.count("shift=\"overlap\""), 2);
+        ReportTemplate read;
+        QVERIFY(TemplateXml::read(xml, read));
+        QVERIFY(read.findObject("Beside")->shiftWhenOverlapped);
+        QVERIFY(!read.findObject("Always")->shiftWhenOverlapped);
+        QCOMPARE(TemplateXml::write(read), xml);
     }
 
     void longTextShrinksToFitItsBox() {

@@ -71,7 +71,7 @@ private slots:
         bindSampleReportData(r, *db, &owner, "bon_suivi.fr3", 2);
         QVERIFY(r.prepare());
         const QStringList texts = allTexts(r.prepared());
-        QVERIFY(texts.contains("BON N°: 2"));
+        QVERIFY(texts.contains("BON N° : 2"));
         QVERIFY(texts.contains("Camion benne 19 T"));
         QVERIFY(texts.contains("Révision générale (main d'oeuvre)\nContrôle complet"));
         QCOMPARE(r.prepared().pages.front().size, QSizeF(145, 210));

@@ -1,5 +1,5 @@
-// The tiles "LISTE DES ETATS" and "STATS" embed their window in the main window; "Retour"
-// brings the menu back, and the next opening starts afresh.
+// The tiles "FICHE DE SUIVI", "LISTE DES ETATS" and "STATS" embed their window in the main
+// window; "Retour" brings the menu back, and the next opening starts afresh.
 #include "../shell/ShellFixture.h"
 #include "kit/HostPanel.h"
 #include "kit/TileMenu.h"
@@ -19,6 +19,8 @@ private slots:
     void tilesEmbedTheirWindow_data() {
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("window");
+        QTest::newRow("FICHE DE SUIVI") << "dxTileControl2Item12"
+                                        << "TF_Liste_Bon_Suivi";
         QTest::newRow("LISTE DES ETATS") << "dxTileControl2Item1"
                                          << "TF_Fiches_Suivi";
         QTest::newRow("STATS") << "dxTileControl2Item6"
@@ -41,7 +43,7 @@ private slots:
             auto* list = shown->findChild<da::Dataset*>("Liste_operation");
             QVERIFY(list);
             QCOMPARE(list->count(), 0); // each opening starts empty
-            QTest::mouseClick(child<QPushButton>(shown, "cxButton13"), Qt::LeftButton);
+            QTest::mouseClick(child<QAbstractButton>(shown, "cxButton13"), Qt::LeftButton);
             QVERIFY(list->count() > 0);
             QTest::mouseClick(child<QPushButton>(shown, "cxButton2"), Qt::LeftButton);
             QTRY_VERIFY(main->LMDFormDisplay1->isEmpty());
