@@ -4,6 +4,7 @@
 #include "dataaccess/Transaction.h"
 #include "kit/SearchText.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <cmath>

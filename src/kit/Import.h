@@ -3,7 +3,6 @@
 #include "dataaccess/Connection.h"
 #include "kit/ImportMapping.h"
 
-#include <QCoreApplication>
 #include <QVariantHash>
 #include <functional>
 
