@@ -25,6 +25,11 @@ QString errorText(const QSqlError& error) {
     return text;
 }
 
+// The error with the engine's SQLCODE, which the driver hands over as its native code.
+DbError engineError(const QSqlError& error, const QString& sql = {}) {
+    return DbError(errorText(error), sql, error.nativeErrorCode().toInt());
+}
+
 void bindAll(QSqlQuery& query, const QVariantHash& params) {
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString placeholder = it.key().startsWith(':') ? it.key() : ':' + it.key();
@@ -101,13 +106,13 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
     // ":NAME" variables that must not be taken for placeholders.
     if (params.isEmpty()) {
         if (!query.exec(sql))
-            throw DbError(errorText(query.lastError()), sql);
+            throw engineError(query.lastError(), sql);
     } else {
         if (!query.prepare(sql))
-            throw DbError(errorText(query.lastError()), sql);
+            throw engineError(query.lastError(), sql);
         bindAll(query, params);
         if (!query.exec())
-            throw DbError(errorText(query.lastError()), sql);
+            throw engineError(query.lastError(), sql);
     }
     const QSqlRecord record = query.record();
     const StatementKind kind = record.isEmpty() ? StatementKind::NoRows : statementKind(query);
@@ -138,7 +143,7 @@ bool Cursor::next() {
     done_ = true;
     // A value longer than the column it is compared with fails only while fetching.
     if (query_->lastError().isValid())
-        throw DbError(errorText(query_->lastError()), sql_);
+        throw engineError(query_->lastError(), sql_);
     return false;
 }
 
@@ -175,9 +180,9 @@ void Connection::open(const QString& databaseName, const QString& password) {
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(password);
     if (!db.open()) {
-        const QString message = errorText(db.lastError());
+        const QSqlError error = db.lastError();
         db.setDatabaseName(QString());
-        throw DbError(message);
+        throw engineError(error);
     }
     emit opened();
 }

@@ -40,7 +40,7 @@ void DatabaseCreator::createEmpty(const QString& databaseName, const QString& pa
                                .arg(quoted(databaseName), quoted(password))
                                .toUtf8();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
-        throw DbError(statusText(status));
+        throw DbError(statusText(status), {}, int(isc_sqlcode(status)));
     isc_detach_database(status, &db);
 }
 

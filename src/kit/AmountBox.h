@@ -5,25 +5,37 @@
 
 namespace kit {
 
-// An amount typed with the locale's decimal separator (a point is taken too) and shown
-// in the format "0.00" once the box loses the focus. An amount given to the box keeps all its
-// decimals while the box shows it untouched, so a record saved unchanged keeps its amounts.
+struct TypedNumber;
+
+// An amount typed the way the locale writes numbers (thousands separators included; a point
+// is taken for the decimal separator too) and shown with at least two decimals once the box
+// loses the focus, with every decimal the value has, so the value shown is the value written.
+// A text that is no number, or a number a double cannot hold as typed, is never read as
+// another value: the box keeps it, says why on leaving, and problem() tells a save to stop.
+// An amount given to the box keeps all its digits while the box shows it untouched, so a
+// record saved unchanged keeps its amounts.
 class AmountBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit AmountBox(QWidget* parent = nullptr);
 
-    double amount() const; // 0 when blank
+    double amount() const; // 0 when blank or refused
     void setAmount(double amount);
-    QVariant value() const; // null when blank
+    QVariant value() const; // null when blank or refused (check problem() before writing)
     void setValue(const QVariant& value);
     bool isBlank() const { return text().trimmed().isEmpty(); }
+
+    // Why the text cannot be written, in French; empty when it can (or the box is blank).
+    QString problem() const;
+    // The first editable amount box under that widget whose text cannot be written.
+    static AmountBox* firstRefused(QWidget* within);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool parse(double& amount) const;
+    // The text read as a number; the amount last given while the box still shows it.
+    TypedNumber read() const;
 
     std::optional<double> given_; // the amount last given, while the box still shows it
     QString givenText_;

@@ -1,6 +1,7 @@
 #include "kit/ChoiceBox.h"
 
 #include "kit/FocusLook.h"
+#include "kit/TextRule.h"
 
 #include <QLineEdit>
 
@@ -34,7 +35,7 @@ void ChoiceBox::setText(const QString& text) {
 }
 
 void ChoiceBox::setMaxLength(int length) {
-    lineEdit()->setMaxLength(length > 0 ? length : 32767);
+    limitCharacters(lineEdit(), std::max(0, length));
 }
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/DialogService.h"
 
 #include "kit/CapitalsValidator.h"
+#include "kit/TextRule.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -76,7 +77,7 @@ std::optional<QString> WidgetDialogService::input(QWidget* parent, const QString
     if (options.upperCase)
         edit->setValidator(new CapitalsValidator(edit));
     if (options.maxLength > 0)
-        edit->setMaxLength(options.maxLength);
+        limitCharacters(edit, options.maxLength);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -1,5 +1,7 @@
 #include "kit/EntryController.h"
 
+#include "kit/AmountBox.h"
+#include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 
 #include <QAbstractButton>
@@ -205,6 +207,13 @@ bool EntryController::save() {
         return false;
     const State kind = state_;
     SaveScope scope(*this);
+    // An amount that cannot be written as it is shown stops the save before the screen's checks.
+    if (AmountBox* box = AmountBox::firstRefused(screen_)) {
+        box->setFocus(Qt::OtherFocusReason);
+        dialogs().message(screen_, DialogService::Icon::Warning, screen_->window()->windowTitle(),
+                          box->problem());
+        return false;
+    }
     if (steps_.check && !steps_.check())
         return false;
     bool written = true;

@@ -10,11 +10,52 @@ bool ErrorDisplay::run(const std::function<void()>& command, QWidget* parent) {
         command();
         return true;
     } catch (const da::DbError& error) {
-        show(error.message(), parent);
+        show(text(error), parent);
     } catch (const std::exception& error) {
         show(QString::fromLocal8Bit(error.what()), parent);
     }
     return false;
+}
+
+QString ErrorDisplay::text(const da::DbError& error) {
+    using Kind = da::DbError::Kind;
+    switch (error.kind()) {
+    case Kind::DiskFull:
+        return QApplication::translate("ErrorDisplay",
+                                       "Le disque qui contient la base de données est plein : rien n'a été "
+                                       "enregistré. Libérez de la place sur ce disque, puis recommencez.");
+    case Kind::ReadOnly:
+        return QApplication::translate("ErrorDisplay",
+                                       "La base de données est en lecture seule : rien n'a été enregistré. "
+                                       "Vérifiez que le fichier et son dossier peuvent être modifiés.");
+    case Kind::LockConflict:
+        return QApplication::translate("ErrorDisplay",
+                                       "Cet enregistrement est en cours de modification sur un autre poste : "
+                                       "rien n'a été enregistré. Attendez un instant, puis recommencez.");
+    case Kind::FileGone:
+        return QApplication::translate("ErrorDisplay",
+                                       "Le fichier de la base de données est introuvable : il a été déplacé, "
+                                       "renommé ou supprimé. Ouvrez à nouveau le dossier de travail.");
+    case Kind::ConnectionLost:
+        return QApplication::translate("ErrorDisplay",
+                                       "La liaison avec la base de données est perdue : rien n'a été "
+                                       "enregistré. Vérifiez le réseau et le serveur, puis relancez le "
+                                       "programme.");
+    case Kind::StringTruncation: {
+        const int length = da::DbError::expectedLength(error.message());
+        return length > 0
+                   ? QApplication::translate("ErrorDisplay",
+                                             "Un texte est trop long pour être enregistré (%1 caractères au "
+                                             "plus) : rien n'a été enregistré. Raccourcissez-le.")
+                         .arg(length)
+                   : QApplication::translate("ErrorDisplay",
+                                             "Un texte est trop long pour être enregistré : rien n'a été "
+                                             "enregistré. Raccourcissez-le.");
+    }
+    case Kind::Other:
+        break;
+    }
+    return error.message();
 }
 
 void ErrorDisplay::show(const QString& message, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/LookupCombo.h"
+#include "kit/TextRule.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -273,7 +274,7 @@ void limitToColumn(QLineEdit* box, const da::Connection& connection, const QStri
     } catch (const da::DbError&) {
         length = 0;
     }
-    box->setMaxLength(length > 0 ? length : 32767);
+    limitCharacters(box, std::max(0, length));
 }
 
 } // namespace kit

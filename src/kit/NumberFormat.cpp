@@ -1,6 +1,8 @@
 #include "kit/NumberFormat.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace kit {
 
@@ -40,6 +42,82 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return value.toString();
+}
+
+namespace {
+
+bool isSpaceLike(QStringView separator) {
+    return separator == u" " || separator == u"\u00A0" || separator == u"\u202F";
+}
+
+// The number's shape in that locale: digits grouped by three with the group separator or not
+// grouped at all, then the decimal separator and decimals.
+bool hasLocaleShape(const QString& text, const QLocale& locale) {
+    const QString group = QRegularExpression::escape(locale.groupSeparator());
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    const QString minus = QRegularExpression::escape(locale.negativeSign());
+    const QRegularExpression shape(
+        QStringLiteral("^(?:%1|-)?(?:[0-9]{1,3}(?:%2[0-9]{3})+|[0-9]+)?(?:%3[0-9]*)?$")
+            .arg(minus, group, point));
+    return shape.match(text).hasMatch() && text.contains(QRegularExpression(QStringLiteral("[0-9]")));
+}
+
+int significantDigits(const QString& text, const QLocale& locale, int& decimals) {
+    const qsizetype point = text.indexOf(locale.decimalPoint());
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + locale.decimalPoint().size());
+    whole.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    decimals = int(fraction.size());
+    QString digits = whole + fraction;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return int(digits.size());
+}
+
+} // namespace
+
+TypedNumber readNumber(const QString& typed, const QLocale& locale) {
+    TypedNumber result;
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return result;
+    if (isSpaceLike(locale.groupSeparator())) {
+        for (QChar space : {QChar(u' '), QChar(0x00A0), QChar(0x202F)})
+            text.replace(space, locale.groupSeparator());
+    }
+    if (!hasLocaleShape(text, locale)) {
+        const bool pointIsFree = locale.decimalPoint() != QStringLiteral(".") &&
+                                 locale.groupSeparator() != QStringLiteral(".") &&
+                                 !text.contains(locale.decimalPoint());
+        if (pointIsFree && text.count(QLatin1Char('.')) == 1)
+            text.replace(QLatin1Char('.'), locale.decimalPoint());
+        if (!hasLocaleShape(text, locale)) {
+            result.status = TypedNumber::Status::Malformed;
+            return result;
+        }
+    }
+    if (significantDigits(text, locale, result.decimals) > maxSignificantDigits) {
+        result.status = TypedNumber::Status::TooManyDigits;
+        return result;
+    }
+    bool ok = false;
+    result.value = locale.toDouble(text, &ok);
+    result.status =
+        ok && std::isfinite(result.value) ? TypedNumber::Status::Valid : TypedNumber::Status::Malformed;
+    return result;
+}
+
+int decimalsToShow(double value, int minimum) {
+    if (!std::isfinite(value))
+        return minimum;
+    // Fifteen significant digits, then the shortest text that reads back as that value.
+    const double held = QString::number(value, 'g', maxSignificantDigits).toDouble();
+    const QString exact = QString::number(held, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = exact.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(exact.size() - point - 1);
+    return std::max(minimum, decimals);
 }
 
 } // namespace kit

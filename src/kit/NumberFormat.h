@@ -14,4 +14,22 @@ QString formatNumber(double value, const QString& format, const QLocale& locale 
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale = QLocale());
 bool isNumeric(const QVariant& value);
 
+// A double holds fifteen significant digits exactly: a longer number would be stored as
+// another number than the one typed.
+constexpr int maxSignificantDigits = 15;
+
+// A number as typed in a box, read the way the locale writes numbers: its decimal separator,
+// its thousands separator in groups of three (a space standing for a space-like separator),
+// a leading minus sign. Where the decimal separator is not the point, a lone point is read as
+// the decimal separator too (the keypad's key).
+struct TypedNumber {
+    enum class Status { Blank, Valid, Malformed, TooManyDigits };
+    Status status = Status::Blank;
+    double value = 0;
+    int decimals = 0; // decimals typed, trailing zeros left out
+};
+TypedNumber readNumber(const QString& typed, const QLocale& locale = QLocale());
+// How many decimals show a value exactly (to fifteen significant digits), at least minimum.
+int decimalsToShow(double value, int minimum);
+
 } // namespace kit

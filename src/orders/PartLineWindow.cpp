@@ -98,7 +98,7 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
     rate_->addItems({QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("19")});
 
     auto* remark = new kit::TextBox;
-    remark->setMaxLength(columnLength(connection, QStringLiteral("OBSERVATION_PIECES"), 200));
+    remark->setCharacterLimit(columnLength(connection, QStringLiteral("OBSERVATION_PIECES"), 200));
     observation_ = remark;
     observation_->setObjectName(QStringLiteral("E11"));
 
@@ -172,9 +172,11 @@ bool PartLineWindow::validateLine() {
         return false; // a second click while the line is being written
     if (quantity_->text().isEmpty())
         return refuse(quantity_, tr("Entrer la Quantité"));
-    // A price that cannot be read is no price either.
-    if (unitPrice_->text().trimmed().isEmpty() || unitPrice_->value().isNull())
+    if (unitPrice_->text().trimmed().isEmpty())
         return refuse(unitPrice_, tr("Entrer le Prix"));
+    // A price that cannot be read as it is shown is refused, never written as another value.
+    if (const QString problem = unitPrice_->problem(); !problem.isEmpty())
+        return refuse(unitPrice_, problem);
     if (searchBox()->text().isEmpty())
         return refuse(searchBox(), tr("Sélectionnez l'Operation"));
     const QVariant order = target_.orderId ? target_.orderId() : QVariant();

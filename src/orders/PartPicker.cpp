@@ -95,7 +95,7 @@ QWidget* PartPicker::buildSearchBox(const QString& caption) {
                                                   QStringLiteral("LIB_PIECES"));
         },
         this);
-    searchBox_->setMaxLength(length > 0 ? length : 200);
+    searchBox_->setCharacterLimit(length > 0 ? length : 200);
     // Designations are French whatever the keyboard was set to before.
     searchBox_->setLocale(QLocale(QLocale::French, QLocale::France));
     searchBox_->setLayoutDirection(Qt::LeftToRight);

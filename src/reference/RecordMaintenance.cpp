@@ -464,9 +464,15 @@ void RecordMaintenanceScreen::deleteRecord() {
     const QVariant key = list_->value(row, description_.keyColumn);
     if (!askDeletionPassword(this, description_.deletionTitle))
         return;
-    if (kit::dialogs().message(this, kit::DialogService::Icon::Question, tr("Confirmation"),
-                               description_.deletionQuestion, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) != QMessageBox::Yes)
+    // The user confirms knowing which records would be left pointing at nothing.
+    QList<Use> uses;
+    if (!kit::ErrorDisplay::run([&] { uses = usesOf(key); }, this))
+        return;
+    const QString used = usesSentence(description_.usedBy, uses);
+    const QString question = used.isEmpty() ? description_.deletionQuestion
+                                            : used + QStringLiteral("\n\n") + description_.deletionQuestion;
+    if (kit::dialogs().message(this, kit::DialogService::Icon::Question, tr("Confirmation"), question,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     kit::ErrorDisplay::run(
         [&] {
@@ -476,6 +482,23 @@ void RecordMaintenanceScreen::deleteRecord() {
             list_->refresh();
         },
         this);
+}
+
+QList<RecordMaintenanceScreen::Use> RecordMaintenanceScreen::usesOf(const QVariant&) const {
+    return {};
+}
+
+QString RecordMaintenanceScreen::usesSentence(const QString& usedBy, const QList<Use>& uses) {
+    QStringList parts;
+    for (const Use& use : uses) {
+        if (use.count > 0)
+            parts << (use.count == 1 ? use.one : use.many.arg(use.count));
+    }
+    if (parts.isEmpty())
+        return {};
+    const QString last = parts.takeLast();
+    const QString listed = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + tr(" et ") + last;
+    return usedBy.arg(listed);
 }
 
 void RecordMaintenanceScreen::keyPressEvent(QKeyEvent* event) {

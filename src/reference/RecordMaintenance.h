@@ -74,6 +74,19 @@ protected:
     QPushButton* addBottomButton(const QString& caption, const QString& objectName);
     void keyPressEvent(QKeyEvent* event) override;
 
+    // How many records of other tables use the record about to be deleted.
+    struct Use {
+        int count = 0;
+        QString one;  // "1 véhicule"
+        QString many; // "%1 véhicules"
+    };
+    // The records that use the one of that key, told in the deletion question before the user
+    // confirms; the screen counts them on its connection. None by default.
+    virtual QList<Use> usesOf(const QVariant& key) const;
+    // The description's usedBy sentence with the uses that count ("3 véhicules et 1 chauffeur");
+    // empty when nothing uses the record.
+    static QString usesSentence(const QString& usedBy, const QList<Use>& uses);
+
 private:
     void buildButtonBar(QLayout* into);
     void buildEntryPanel(QLayout* into);

@@ -58,6 +58,9 @@ struct ScreenDescription {
     QString deleteButtonCaption;
     QString deletionTitle;
     QString deletionQuestion;
+    // Put before the deletion question when other records use the one to delete, %1 standing
+    // for them ("Cette annexe est utilisée par %1.").
+    QString usedBy;
     QSize size;
     QList<EntryField> fields;
     QList<kit::GridColumn> listColumns;

@@ -1,5 +1,7 @@
 #include "reference/U_famille.h"
 
+#include "dataaccess/Connection.h"
+
 using namespace reference;
 
 namespace {
@@ -15,6 +17,7 @@ ScreenDescription families() {
     d.deleteButtonCaption = QStringLiteral("Supprimer Famille");
     d.deletionTitle = QStringLiteral("SUPPRIMER UNE FAMILLE");
     d.deletionQuestion = QStringLiteral("Voulez vous supprimer la Famille");
+    d.usedBy = QStringLiteral("Cette famille est utilisée par %1.");
     d.size = QSize(600, 500);
     d.panelColumns = 1;
     d.fields = {{.column = QStringLiteral("FAMILLIE_PIECES"), .caption = QStringLiteral("Famille piece")}};
@@ -32,3 +35,12 @@ ScreenDescription families() {
 
 TF_famille::TF_famille(da::Connection& connection, QWidget* parent)
     : RecordMaintenanceScreen(connection, families(), parent) {}
+
+QList<RecordMaintenanceScreen::Use> TF_famille::usesOf(const QVariant& key) const {
+    const int parts =
+        connection()
+            .scalar(QStringLiteral("select count(*) from BIB_PIECES where ID_FAMILLIE_PIECES = :ID"),
+                    {{QStringLiteral("ID"), key}})
+            .toInt();
+    return {{parts, tr("1 pièce de la bibliothèque"), tr("%1 pièces de la bibliothèque")}};
+}

@@ -1,5 +1,7 @@
 #include "reference/U_subdivision.h"
 
+#include "dataaccess/Connection.h"
+
 using namespace reference;
 
 namespace {
@@ -15,6 +17,7 @@ ScreenDescription subdivisions() {
     d.deleteButtonCaption = QStringLiteral("Supprimer Annexe");
     d.deletionTitle = QStringLiteral("SUPPRIMER UNE ANNEXE");
     d.deletionQuestion = QStringLiteral("Voulez vous supprimer l'Annexe");
+    d.usedBy = QStringLiteral("Cette annexe est utilisée par %1.");
     d.size = QSize(880, 582);
     d.fields = {
         {.column = QStringLiteral("LEB_SUBDIVISION"), .caption = QStringLiteral("Annexe")},
@@ -66,3 +69,16 @@ ScreenDescription subdivisions() {
 
 TF_subdivision::TF_subdivision(da::Connection& connection, QWidget* parent)
     : RecordMaintenanceScreen(connection, subdivisions(), parent) {}
+
+QList<RecordMaintenanceScreen::Use> TF_subdivision::usesOf(const QVariant& key) const {
+    const QVariantHash id{{QStringLiteral("ID"), key}};
+    const auto count = [&](const QString& sql) { return connection().scalar(sql, id).toInt(); };
+    return {
+        {count(QStringLiteral("select count(*) from VEHICULE where ID_SUBDIVISION = :ID")), tr("1 véhicule"),
+         tr("%1 véhicules")},
+        {count(QStringLiteral("select count(*) from CHAUFFEUR where ID_SUBDIVISION = :ID")),
+         tr("1 chauffeur"), tr("%1 chauffeurs")},
+        {count(QStringLiteral("select count(*) from REPARATION where ID_SUBDIVISION = :ID")),
+         tr("1 bon de réparation"), tr("%1 bons de réparation")},
+    };
+}

@@ -9,6 +9,7 @@
 #include "report/Script.h"
 #include "report/TemplateXml.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace report {
@@ -42,7 +43,8 @@ bool Report::load(const QString& path) {
         return true; // an empty report, as the program expects of a missing template
     QString error;
     if (!TemplateXml::load(path, template_, &error)) {
-        loadErrors_ << QStringLiteral("%1 : %2").arg(QFileInfo(path).fileName(), error);
+        loadErrors_ << QStringLiteral("Le modèle %1 ne peut pas être lu : rien ne peut en être imprimé.\n%2")
+                           .arg(QDir::toNativeSeparators(path), error);
         errors_ = loadErrors_;
         return false;
     }

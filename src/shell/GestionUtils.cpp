@@ -7,6 +7,7 @@
 #include "kit/ErrorDisplay.h"
 #include "kit/Grid.h"
 #include "kit/TextBox.h"
+#include "kit/TextRule.h"
 #include "reference/ListColumn.h"
 #include "shell/Administrator.h"
 
@@ -108,7 +109,7 @@ QLineEdit* TGUtils::makePasswordBox(const QString& name, bool newPassword) {
         int length = 0;
         kit::ErrorDisplay::run([&] { length = connection_.textColumnLength(userTable, passwordColumn); },
                                this);
-        box->setMaxLength(length > 0 ? length : 10);
+        box->setCharacterLimit(length > 0 ? length : 10);
     }
     return box;
 }
@@ -329,14 +330,24 @@ void TGUtils::showSelectedUser() {
 // ---- users --------------------------------------------------------------------------------
 
 void TGUtils::addUser() {
-    kit::DialogService::InputOptions options;
-    kit::ErrorDisplay::run([&] { options.maxLength = connection_.textColumnLength(userTable, nameColumn); },
-                           this);
-    const auto answer =
-        kit::dialogs().input(this, tr("Utilisateur"), tr("Nouveau nom d'utilisateur"), QString(), options);
+    // The box takes a name of any length: one longer than its column is refused whole, never
+    // stored cut.
+    int length = 0;
+    if (!kit::ErrorDisplay::run([&] { length = connection_.textColumnLength(userTable, nameColumn); }, this))
+        return;
+    const auto answer = kit::dialogs().input(this, tr("Utilisateur"), tr("Nouveau nom d'utilisateur"),
+                                             QString(), kit::DialogService::InputOptions());
     const QString name = answer ? rightTrimmed(*answer) : QString();
     if (name.trimmed().isEmpty()) {
         message(this, kit::DialogService::Icon::Warning, tr("Veuillez réessayer"));
+        return;
+    }
+    if (length > 0 && kit::characterCount(name) > length) {
+        message(this, kit::DialogService::Icon::Warning,
+                tr("Le nom d'utilisateur ne peut pas dépasser %1 caractères (celui-ci en a %2). "
+                   "Aucun utilisateur n'a été créé.")
+                    .arg(length)
+                    .arg(kit::characterCount(name)));
         return;
     }
     bool exists = false;

@@ -1,8 +1,8 @@
 #include "shell/choixz_basse.h"
 
-#include "kit/DialogService.h"
 #include "core/ClientPathFile.h"
 #include "core/SiteFolder.h"
+#include "kit/DialogService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,7 +179,15 @@ void TF_choixz_base::openSelected() {
 }
 
 void TF_choixz_base::createFolder() {
-    copyUnderNewName(SiteFolder().templateDatabase(), newFolderExistsMessage);
+    const QString source = SiteFolder().templateDatabase();
+    // Without its template no folder can be made: say so before asking for a name.
+    if (!QFileInfo::exists(source)) {
+        error(tr("La base modèle %1 est introuvable : aucun dossier n'a été créé. "
+                 "Relancez le programme, il la recrée à son démarrage.")
+                  .arg(QDir::toNativeSeparators(source)));
+        return;
+    }
+    copyUnderNewName(source, newFolderExistsMessage);
 }
 
 void TF_choixz_base::duplicateFolder() {
@@ -207,8 +215,15 @@ void TF_choixz_base::copyUnderNewName(const QString& source, const QString& exis
         error(existsMessage);
         return;
     }
-    // Never over an existing file; a failed copy shows in the list as a missing folder.
-    QFile::copy(source, target);
+    // Never over an existing file (checked above, and QFile::copy does not overwrite).
+    QFile copy(source);
+    if (!copy.copy(target)) {
+        error(QFileInfo::exists(source) ? tr("Le dossier %1 n'a pas pu être créé dans %2 : %3")
+                                              .arg(QFileInfo(target).fileName(),
+                                                   QDir::toNativeSeparators(dataFolder()), copy.errorString())
+                                        : tr("Le fichier %1 est introuvable : aucun dossier n'a été créé.")
+                                              .arg(QDir::toNativeSeparators(source)));
+    }
     refreshList();
 }
 

@@ -146,7 +146,7 @@ QWidget* TPassw::buildBody() {
     cxTextEdit2->setObjectName(QStringLiteral("cxTextEdit2"));
     cxTextEdit2->setEchoMode(QLineEdit::Password);
     cxTextEdit2->setCapitals(true);
-    cxTextEdit2->setMaxLength(20);
+    cxTextEdit2->setCharacterLimit(20);
     cxTextEdit2->setText(initialPassword);
     auto* userLabel = new QLabel(tr("Utilisateur"));
     userLabel->setBuddy(cxTextEdit1);
@@ -279,8 +279,18 @@ bool TPassw::chooseWorkingFolder() {
 void TPassw::enter() {
     const QString name = cxTextEdit1->currentText();
     const QString password = cxTextEdit2->text();
-    if (name.isEmpty() || password.isEmpty())
+    // An empty box is said, with the focus put where the user has to type.
+    if (name.trimmed().isEmpty() || password.isEmpty()) {
+        const bool noName = name.trimmed().isEmpty();
+        kit::dialogs().message(this, kit::DialogService::Icon::Warning,
+                               QApplication::applicationDisplayName(),
+                               noName ? tr("Entrez le nom d'utilisateur.") : tr("Entrez le mot de passe."));
+        if (noName)
+            cxTextEdit1->setFocus();
+        else
+            cxTextEdit2->setFocus();
         return;
+    }
     if (!data_.connection().isOpen()) {
         // Nobody can be found before a working folder is open: that is no failed attempt.
         offerWorkingFolder();

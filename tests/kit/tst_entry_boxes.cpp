@@ -155,17 +155,19 @@ private slots:
         QCOMPARE(amount->amount(), 7.25);
         amount->setAmount(1500);
         QCOMPARE(amount->text(), QString("1500,00"));
-        // A stored amount shown with two decimals keeps the others until the user types.
+        // A stored amount is shown with every decimal it has, so what is written is what is shown,
+        // and it is kept whole until the user types.
         amount->setAmount(47825.125);
-        QCOMPARE(amount->text(), QString("47825,13"));
+        QCOMPARE(amount->text(), QString("47825,125"));
         amount->setFocus();
         other->setFocus();
+        QCOMPARE(amount->text(), QString("47825,125"));
         QCOMPARE(amount->value().toDouble(), 47825.125);
         amount->setFocus();
         amount->end(false);
         QTest::keyClick(amount, Qt::Key_Backspace);
         QTest::keyClicks(amount, "4");
-        QCOMPARE(amount->amount(), 47825.14);
+        QCOMPARE(amount->amount(), 47825.124);
     }
 
     void textBoxCapitalsAndLength_data() {

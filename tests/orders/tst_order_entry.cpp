@@ -401,7 +401,7 @@ private slots:
         QTest::mouseClick(button("cxButton4"), Qt::LeftButton);
         QVERIFY(f->dialogs->messages().isEmpty()); // no line: nothing asked, nothing done
         addLine("Filtre à huile", "850", "2");
-        addLine("Main d'oeuvre", "1000,25", "1");
+        addLine("Main d'oeuvre", "1000.25", "1");
         QCOMPARE(screen->lines()->count(), 2);
         QCOMPARE(total->amount(), 2700.25);
         QCOMPARE(grid->summaryText("MONTANT_TTC_PIECES"), kit::formatNumber(2700.25, "0.00"));

@@ -203,7 +203,7 @@ private slots:
         words->clear();
         words->setFocus();
         typeText(words, "  Mille deux cents dinars, zéro centime ");
-        box<kit::AmountBox>(d, "E9")->setText("1200,5");
+        box<kit::AmountBox>(d, "E9")->setText("1200.5"); // read in every locale
         click(d, "B2");
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const QVariantHash after = storedOrder(3);

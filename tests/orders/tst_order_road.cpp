@@ -1,17 +1,27 @@
 // The road of one repair order through the main window: the tile, the header, "Valider", two
 // lines picked in the picking window, one removed, "Nouvelle Maintenance", "Retour", and the
 // rows that reach the database.
+#include "../report/ReportTestKit.h"
 #include "KeyInput.h"
+#include "core/DeletionPassword.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
+#include "kit/Grid.h"
 #include "kit/LookupCombo.h"
 #include "kit/NumberFormat.h"
 #include "kit/TileMenu.h"
+#include "orders/OrderDocuments.h"
 #include "orders/PartSearch.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Choix_Operation_entretion.h"
+#include "orders/U_Liste_Bon_Suivi.h"
+#include "orders/U_Modifier_Bon.h"
+#include "orders/U_Modifier_Operation_entretion.h"
+#include "orders/U_Modifier_Operation_entretion2.h"
 #include "shell/ScreenOpeners.h"
 #include "shell/ShellFixture.h"
+
+#include <QCheckBox>
 
 class TestOrderRoad : public QObject, public ShellFixture {
     Q_OBJECT
@@ -176,6 +186,106 @@ private slots:
         QCOMPARE(line[6].toString(), QString("P"));
         QCOMPARE(line[7].toString(), QString("Interne"));
         QCOMPARE(line[8].toString(), QString("Atelier Benali"));
+
+        theOrderInTheRegister(order.toInt());
+    }
+
+private:
+    // The same order found in the register, printed, changed, its lines added, edited and
+    // removed, and finally deleted, as a user with every right does it.
+    void theOrderInTheRegister(int order) {
+        auto db = site->connect();
+        const QString karim =
+            db->scalar("select CLE_USER from UTILISATEUR where UTILISATEUR = 'KARIM'").toString();
+        main->setUser("KARIM", karim);
+        main->enableEntries({"dxTileControl2Item4", "dxTileControl2Item12"});
+        QTest::mouseClick(child<QWidget>(main.get(), "dxTileControl2Item12"), Qt::LeftButton);
+        auto* list = main->findChild<TF_Liste_Bon_Suivi*>();
+        QVERIFY(list && list->isVisible());
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton13"), Qt::LeftButton);
+        QVERIFY(list->orders()->locate("ID_REPARATION", order));
+        QCOMPARE(list->lines()->count(), 1);
+
+        // Printed with prices: the order's line is on the page.
+        site->addTemplateDatabase(); // the site's starting templates
+        QVERIFY(list->documents().prepare(orders::OrderDocuments::Document::RepairWithPrices));
+        QVERIFY(list->documents().report().pageCount() >= 1);
+        QVERIFY(kit_test::pageTexts(list->documents().report().prepared().pages.front())
+                    .join(' ')
+                    .contains("Soudure châssis"));
+
+        // The header changed: amount and amount in words typed in the modification dialog.
+        bool saved = false;
+        whenModal<TF_Modifier_Bon>([&saved](TF_Modifier_Bon* dialog) {
+            child<QLineEdit>(dialog, "E17")->setText("Deux mille dinars");
+            child<QLineEdit>(dialog, "E9")->setText("2000");
+            saved = dialog->save();
+            if (!saved)
+                dialog->reject();
+        });
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton10"), Qt::LeftButton);
+        QVERIFY(saved);
+        QCOMPARE(list->orders()->field("ID_REPARATION").toInt(), order);
+        QCOMPARE(list->orders()->text("LETTRE_FACTURE"), QString("Deux mille dinars"));
+        QCOMPARE(
+            db->scalar("select MONTANT_REPARATION from REPARATION where ID_REPARATION = :ID", {{"ID", order}})
+                .toDouble(),
+            2000.0);
+
+        // A line added through the picking window.
+        whenModal<TF_Modifier_Operation_entretion>([this](TF_Modifier_Operation_entretion* w) {
+            typeText(w->searchBox(), "Peinture cabine");
+            w->quantity()->setText("2");
+            w->unitPrice()->setText("1500");
+            w->validateLine();
+            press(w, Qt::Key_Escape);
+        });
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton5"), Qt::LeftButton);
+        QCOMPARE(list->lines()->count(), 2);
+        QCOMPARE(child<kit::Grid>(list, "cxGrid2")->summaryText("MONTANT_TTC_PIECES"),
+                 kit::formatNumber(2000 + 3000, "0.00"));
+
+        // The first line edited: both amounts computed again.
+        QVERIFY(list->lines()->locate("LIB_PIECES", "Soudure châssis"));
+        saved = false;
+        whenModal<TF_Modifier_Operation_entretion2>([&saved](TF_Modifier_Operation_entretion2* editor) {
+            child<QLineEdit>(editor, "E3")->setText("3");
+            saved = editor->save();
+            if (!saved)
+                editor->reject();
+        });
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton8"), Qt::LeftButton);
+        QVERIFY(saved);
+        QCOMPARE(db->scalar("select sum(MONTANT_TTC_PIECES) from REPARATION_PIECES where ID_REPARATION = :ID",
+                            {{"ID", order}})
+                     .toDouble(),
+                 6000.0 + 3000.0);
+
+        // The order refused deletion while it has lines; then its lines removed one by one.
+        child<QCheckBox>(list, "cxCheckBox1")->setChecked(true);
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton3"), Qt::LeftButton);
+        QCOMPARE(
+            dialogs->lastMessage(),
+            QString(
+                "Vous devez d'abord supprimer les Articles liés avant de supprimer le Bon de reparation"));
+        while (list->lines()->count() > 0) {
+            dialogs->answerInput(deletionPassword);
+            dialogs->answer(QMessageBox::Yes);
+            const int before = list->lines()->count();
+            QTest::mouseClick(child<QAbstractButton>(list, "cxButton4"), Qt::LeftButton);
+            QCOMPARE(list->lines()->count(), before - 1);
+        }
+        dialogs->answer(QMessageBox::Yes);
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton3"), Qt::LeftButton);
+        QCOMPARE(dialogs->lastMessage(), QString("Voulez vous supprimer le Bon de Reparation"));
+        QCOMPARE(
+            db->scalar("select count(*) from REPARATION where ID_REPARATION = :ID", {{"ID", order}}).toInt(),
+            0);
+        QCOMPARE(list->orders()->find({{"ID_REPARATION", order}}), -1);
+
+        QTest::mouseClick(child<QAbstractButton>(list, "cxButton2"), Qt::LeftButton);
+        QTRY_VERIFY(main->findChild<TF_Liste_Bon_Suivi*>() == nullptr);
+        QVERIFY(main->dxTileControl2->isVisible());
     }
 };
 

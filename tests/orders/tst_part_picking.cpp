@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 class TestPartPicking : public QObject {
@@ -117,7 +118,7 @@ private slots:
         w->repairedBy()->setText("Externe");
         QTest::keyClick(w->repairedBy(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w->unitPrice());
-        typeInto(w->unitPrice(), "450,5");
+        typeInto(w->unitPrice(), "450.5"); // read in every locale (the keypad point)
         QTest::keyClick(w->unitPrice(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w->observation());
         typeInto(w->observation(), "Urgent");
@@ -146,9 +147,9 @@ private slots:
         QTest::addColumn<double>("withTax");
         QTest::newRow("rate 19") << 19 << "100"
                                  << "2" << 200.0 << 238.0;
-        QTest::newRow("rate 0") << 0 << "12,35"
+        QTest::newRow("rate 0") << 0 << "12.35"
                                 << "3" << 12.35 * 3 << 12.35 * 3;
-        QTest::newRow("rate 9, unrounded") << 9 << "0,1"
+        QTest::newRow("rate 9, unrounded") << 9 << "0.1"
                                            << "3" << 0.1 * 3 << (9 * 0.1 / 100 + 0.1) * 3;
         QTest::newRow("zero quantity accepted") << 0 << "50"
                                                 << "0" << 0.0 << 0.0;
@@ -187,6 +188,12 @@ private slots:
                                   << "Vidange"
                                   << "Entrer le Prix"
                                   << "E4";
+        QTest::newRow("price that is no amount")
+            << "1"
+            << "1.000.000"
+            << "Vidange"
+            << "« 1.000.000 » n'est pas un montant. Tapez un nombre comme 1\u202F234\u202F567,89."
+            << "E4";
         QTest::newRow("no designation") << "1"
                                         << "10"
                                         << ""
@@ -204,6 +211,8 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, message);
         QFETCH(QString, focused);
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
         auto w = open<TF_Choix_Operation_entretion>();
         w->quantity()->setText(quantity);
         w->unitPrice()->setText(price);

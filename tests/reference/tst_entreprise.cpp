@@ -219,7 +219,50 @@ private slots:
         openFolder(false);
         startProgram();
         TF_entreprise screen(dm->connection());
-        QCOMPARE(screen.findChild<QLineEdit*>(box)->maxLength(), length);
+        screen.show();
+        click(&screen, "cxButton1");
+        auto* edit = screen.findChild<QLineEdit*>(box);
+        edit->insert(QString(length + 5, u'x'));
+        QCOMPARE(edit->text().size(), length);
+    }
+
+    // An amount is written as shown or not at all: the save stops on one it cannot read.
+    void capitalIsWrittenAsShownOrRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored"); // null: nothing written
+        QTest::addColumn<QString>("message");
+        QTest::newRow("French thousands") << "1 000 000,50" << QVariant(1000000.5) << "";
+        QTest::newRow("points between thousands")
+            << "1.000.000" << QVariant()
+            << "« 1.000.000 » n'est pas un montant. Tapez un nombre comme 1\u202F234\u202F567,89.";
+        QTest::newRow("four hundred digits")
+            << QString(400, u'9') << QVariant()
+            << "Ce montant a trop de chiffres pour être enregistré tel qu'il est tapé (15 chiffres au plus).";
+    }
+    void capitalIsWrittenAsShownOrRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, message);
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        openFolder(false);
+        startProgram();
+        TF_entreprise screen(dm->connection());
+        screen.show();
+        click(&screen, "cxButton1");
+        type(&screen, "RAISON_SOCIALE", "Société");
+        type(&screen, "CAPITAL", typed);
+        dialogs->answer(QMessageBox::Yes);
+        click(&screen, "cxButton2");
+        QLocale::setDefault(QLocale::system());
+        if (stored.isNull()) {
+            QCOMPARE(dialogs->messages(), QStringList{message});
+            QVERIFY(screen.isEntering());
+            QCOMPARE(child<QLineEdit>(&screen, "CAPITAL")->text(), typed);
+            QCOMPARE(count("ENTREPRISE"), 0);
+        } else {
+            QVERIFY(!screen.isEntering());
+            QCOMPARE(companyRow(1).value("CAPITAL").toDouble(), stored.toDouble());
+        }
     }
 
     void enterInSiteWebAsksToSave() {

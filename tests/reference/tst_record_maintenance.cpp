@@ -2,8 +2,11 @@
 // buttons, new, modify, cancel, delete with its password and question, the list lock while
 // entering, Enter order, column widths and a refusal by the database.
 #include "ScreenFixture.h"
+#include "kit/BoxNotice.h"
+#include "kit/TextRule.h"
 
 #include <QApplication>
+#include <QClipboard>
 
 using Mode = RecordMaintenanceScreen::Mode;
 
@@ -208,13 +211,85 @@ private slots:
         QVERIFY(shown[0].options.masked);
         QCOMPARE(shown.size(), asked ? 2 : 1); // a wrong or cancelled password says nothing
         if (asked) {
-            QCOMPARE(shown[1].text, s->description().deletionQuestion);
+            QVERIFY(shown[1].text.endsWith(s->description().deletionQuestion));
             QCOMPARE(shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
         }
         QCOMPARE(f.count(), deleted ? before - 1 : before);
         QCOMPARE(f.stored(f.key(), key).isNull(), deleted);
         QCOMPARE(f.list()->find({{f.key(), key}}) < 0, deleted);
         QCOMPARE(s->mode(), Mode::Browsing);
+    }
+
+    // The question tells how many records use the one to delete, counted in the database.
+    void deletionQuestionCountsTheRecordsThatUseIt_data() {
+        QTest::addColumn<QString>("screenClass");
+        QTest::addColumn<QStringList>("uses"); // inserts that make records use key 1
+        QTest::addColumn<QString>("said");     // before the question; empty: only the question
+        QTest::newRow("subdivision nobody uses") << "TF_subdivision" << QStringList{} << "";
+        QTest::newRow("subdivision of vehicles, a driver and orders")
+            << "TF_subdivision"
+            << QStringList{"insert into VEHICULE (ID_VEHICULE, ID_SUBDIVISION) values (901, 1)",
+                           "insert into VEHICULE (ID_VEHICULE, ID_SUBDIVISION) values (902, 1)",
+                           "insert into CHAUFFEUR (ID_CHAUFFEUR, ID_SUBDIVISION) values (901, 1)",
+                           "insert into REPARATION (ID_REPARATION, ID_SUBDIVISION) values (901, 1)",
+                           "insert into REPARATION (ID_REPARATION, ID_SUBDIVISION) values (902, 1)",
+                           "insert into REPARATION (ID_REPARATION, ID_SUBDIVISION) values (903, 1)",
+                           "insert into VEHICULE (ID_VEHICULE, ID_SUBDIVISION) values (903, 2)"}
+            << "Cette annexe est utilisée par 2 véhicules, 1 chauffeur et 3 bons de réparation.";
+        QTest::newRow("subdivision of one order")
+            << "TF_subdivision"
+            << QStringList{"insert into REPARATION (ID_REPARATION, ID_SUBDIVISION) values (901, 1)"}
+            << "Cette annexe est utilisée par 1 bon de réparation.";
+        QTest::newRow("family nobody uses") << "TF_famille" << QStringList{} << "";
+        QTest::newRow("family of parts")
+            << "TF_famille"
+            << QStringList{"insert into BIB_PIECES (ID_PIECES, ID_FAMILLIE_PIECES) values (901, 1)",
+                           "insert into BIB_PIECES (ID_PIECES, ID_FAMILLIE_PIECES) values (902, 1)",
+                           "insert into BIB_PIECES (ID_PIECES, ID_FAMILLIE_PIECES) values (903, 2)"}
+            << "Cette famille est utilisée par 2 pièces de la bibliothèque.";
+    }
+    void deletionQuestionCountsTheRecordsThatUseIt() {
+        QFETCH(QString, screenClass);
+        QFETCH(QStringList, uses);
+        QFETCH(QString, said);
+        ScreenFixture f(false);
+        const QString table = screenClass == "TF_famille" ? "FAMILLIES_PIECES" : "SUBDIVISION";
+        const QString label = screenClass == "TF_famille" ? "FAMILLIE_PIECES" : "LEB_SUBDIVISION";
+        for (int key : {1, 2})
+            f.check->execute(QString("insert into %1 (%2) values (:L)").arg(table, label),
+                             {{"L", QString("Ligne %1").arg(key)}});
+        for (const QString& sql : uses)
+            f.check->execute(sql);
+        RecordMaintenanceScreen* s = f.open(screenClass);
+        f.clickRow(0);
+        QCOMPARE(f.list()->field(f.key()), QVariant(1));
+        f.dialogs->answerInput("0");
+        f.dialogs->answer(QMessageBox::No);
+        f.click("cxButtonSupprimer");
+        QCOMPARE(f.dialogs->shown().size(), 2);
+        const QString question = s->description().deletionQuestion;
+        QCOMPARE(f.dialogs->lastMessage(), said.isEmpty() ? question : said + "\n\n" + question);
+        QVERIFY(!f.stored(f.key(), 1).isNull()); // "Non" keeps it
+    }
+
+    // A text is held to its column's width counted in characters, as the database counts
+    // them: an emoji pasted at the limit is stored whole, and the cut is said on the box.
+    void anEmojiAtTheColumnsWidthIsStoredWhole() {
+        ScreenFixture f;
+        f.open("TF_subdivision");
+        f.click("cxButtonNouveau");
+        f.type("LEB_SUBDIVISION", "Annexe du Sud");
+        QLineEdit* phone = f.edit("TEL_SUBDIVISION");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x9E");
+        const QString fits = QString(19, u'0') + emoji; // 20 characters, 21 UTF-16 units
+        phone->setFocus();
+        QApplication::clipboard()->setText(fits + "123");
+        QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(phone->text(), fits);
+        QCOMPARE(kit::boxNotice(phone), QString("Texte coupé à 20 caractères."));
+        f.click("cxButtonValider");
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QCOMPARE(f.stored("TEL_SUBDIVISION", f.maxKey()).toString(), fits);
     }
 
     void deletingWhileEnteringKeepsTheTypedRecord() {
@@ -344,7 +419,7 @@ private slots:
             if (!edit)
                 edit = box->findChild<QLineEdit*>();
             QVERIFY(edit);
-            QCOMPARE(edit->maxLength(), length);
+            QCOMPARE(kit::TextRule::of(edit)->limit(), length);
             edit->clear();
             QTest::keyClicks(edit, tooLong);
             QCOMPARE(edit->text().size(), length);

@@ -508,6 +508,38 @@ private slots:
         QVERIFY(dialogs->shown().isEmpty());
     }
 
+    // A file that is there but holds no template of ours is said, before and after preparing.
+    void anUnreadableTemplateIsSaid_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << QByteArray("PK\x03\x04\x00\x01\xFF\xFE garbage", 20);
+        QTest::newRow("another program's XML")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<TfrxReport Version=\"6.0\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void anUnreadableTemplateIsSaid() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bon_suivi.fr3");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        Report r;
+        QVERIFY(!r.load(path));
+        const QString said = QString("Le modèle %1 ne peut pas être lu").arg(QDir::toNativeSeparators(path));
+        QVERIFY(!r.prepare());
+        QVERIFY2(!r.errors().isEmpty() && r.errors().first().startsWith(said),
+                 qPrintable(r.errors().join('|')));
+        QTimer::singleShot(0, [] {
+            if (auto* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        r.showPreview();
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY(dialogs->lastMessage().startsWith(said));
+    }
+
     void datasetsAreBoundByName() {
         da::Dataset first("one", {"V"});
         first.appendRow();

@@ -98,6 +98,15 @@ private slots:
                                    << 4;
         QTest::newRow("other case") << QVariant("karim") << "" << 5;
         QTest::newRow("new") << QVariant("Nadia") << "" << 5;
+        // The column holds 40 characters: a longer name is refused whole, never stored cut.
+        QTest::newRow("as long as its column") << QVariant(QString(40, u'N')) << "" << 5;
+        QTest::newRow("one past its column")
+            << QVariant(QString(41, u'N'))
+            << "Le nom d'utilisateur ne peut pas dépasser 40 caractères (celui-ci en a 41). "
+               "Aucun utilisateur n'a été créé."
+            << 4;
+        QTest::newRow("emoji counted as one character")
+            << QVariant(QString(39, u'N') + QString::fromUtf8("\xF0\x9F\x94\xA7")) << "" << 5;
     }
     void newUser() {
         QFETCH(QVariant, answer);
@@ -110,12 +119,14 @@ private slots:
         click("cxButton1");
         QCOMPARE(dialogs->shown().first().title, QString("Utilisateur"));
         QCOMPARE(dialogs->shown().first().text, QString("Nouveau nom d'utilisateur"));
-        QCOMPARE(dialogs->shown().first().options.maxLength, 40);
+        QCOMPARE(dialogs->shown().first().options.maxLength, 0); // checked once typed, not cut
         QCOMPARE(dialogs->lastMessage(), message);
         QCOMPARE(db->scalar("select count(*) from UTILISATEUR").toInt(), users);
         QCOMPARE(window->users()->count(), users);
         if (message.isEmpty()) {
             const QString name = answer.toString();
+            QCOMPARE(db->scalar("select count(*) from UTILISATEUR where UTILISATEUR = :N", {{"N", name}}),
+                     QVariant(1));
             QVERIFY(column(name, "MOT").isNull());
             QCOMPARE(db->scalar("select count(*) from OPTION_LOCALS_UTILISATEUR where CLE_USER = :K",
                                 {{"K", key(name)}})

@@ -184,9 +184,10 @@ private slots:
         login.show();
         login.loadUsers();
         fillLogin(&login, "KARIM", "");
-        pressEnter(&login); // empty password: nothing happens, nothing counted
+        pressEnter(&login); // empty password: said, not counted
         QCOMPARE(login.failedAttempts(), 0);
-        QVERIFY(dialogs->shown().isEmpty());
+        QCOMPARE(dialogs->messages(), QStringList{"Entrez le mot de passe."});
+        dialogs->clear();
         for (int attempt = 1; attempt <= 3; ++attempt) {
             fillLogin(&login, "KARIM", "9999");
             pressEnter(&login);
@@ -200,6 +201,48 @@ private slots:
         QVERIFY(!login.isVisible());
         QVERIFY(!login.loggedIn());
         QCOMPARE(main->userName(), QString());
+    }
+
+    void anEmptyBoxIsSaid_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no name") << ""
+                                 << "1234"
+                                 << "Entrez le nom d'utilisateur."
+                                 << "cxTextEdit1";
+        QTest::newRow("blank name") << "   "
+                                    << "1234"
+                                    << "Entrez le nom d'utilisateur."
+                                    << "cxTextEdit1";
+        QTest::newRow("no password") << "KARIM"
+                                     << ""
+                                     << "Entrez le mot de passe."
+                                     << "cxTextEdit2";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Entrez le nom d'utilisateur."
+                                 << "cxTextEdit1";
+    }
+    void anEmptyBoxIsSaid() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        startWithFolder();
+        TPassw login(*main->dataModule(), TPassw::Mode::FirstLogin, main.get());
+        login.setPrepareOnShow(false);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        login.loadUsers();
+        fillLogin(&login, name, password);
+        pressEnter(&login);
+        QCOMPARE(dialogs->messages(), QStringList{message});
+        QCOMPARE(login.failedAttempts(), 0);
+        QVERIFY(!login.loggedIn());
+        auto* box = child<QWidget>(&login, focused);
+        QVERIFY(box == QApplication::focusWidget() || box->isAncestorOf(QApplication::focusWidget()));
     }
 
     void leavingTheLogin_data() {

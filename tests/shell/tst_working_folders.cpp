@@ -68,6 +68,31 @@ private slots:
         QCOMPARE(dialogs->shown().last().icon, kit::DialogService::Icon::Critical);
     }
 
+    void aMissingTemplateIsSaid() {
+        QFile::remove(site->site().templateDatabase());
+        TF_choixz_base window;
+        window.createAction->trigger();
+        QCOMPARE(dialogs->shown().size(), 1); // no name is asked for a folder that cannot be made
+        QCOMPARE(dialogs->lastMessage(),
+                 QString("La base modèle %1 est introuvable : aucun dossier n'a été créé. "
+                         "Relancez le programme, il la recrée à son démarrage.")
+                     .arg(QDir::toNativeSeparators(site->site().templateDatabase())));
+        QCOMPARE(dialogs->shown().last().icon, kit::DialogService::Icon::Critical);
+        QCOMPARE(dataFiles(), QStringList{"ATELIER.TRV"});
+    }
+
+    void aFolderThatCannotBeCopiedIsSaid() {
+        TF_choixz_base window;
+        select(window, "ATELIER.TRV");
+        QFile::remove(site->site().workingFolderPath("ATELIER.TRV")); // gone since the list was read
+        dialogs->answerInput("copie");
+        window.duplicateAction->trigger();
+        QCOMPARE(dialogs->lastMessage(),
+                 QString("Le fichier %1 est introuvable : aucun dossier n'a été créé.")
+                     .arg(QDir::toNativeSeparators(site->site().workingFolderPath("ATELIER.TRV"))));
+        QVERIFY(!dataFiles().contains("COPIE.TRV"));
+    }
+
     void newFolderNameCancelledEmptyOrUnsafe_data() {
         QTest::addColumn<QVariant>("answer");
         QTest::addColumn<bool>("message");

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include "kit/TextRule.h"
+
 ScriptedDialogs* ScriptedDialogs::install() {
     auto service = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs* raw = service.get();
@@ -47,7 +49,7 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& title, co
     if (options.upperCase)
         text = text.toUpper();
     if (options.maxLength > 0)
-        text.truncate(options.maxLength);
+        text = kit::leftCharacters(text, options.maxLength); // as the real box cuts: whole characters
     return text;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kit {
+
+// A short word under an entry box about what just happened to the input (a pasted text cut
+// at the column's width, a number that cannot be read): shown as the box's tooltip for a few
+// seconds, and on the window's status bar when it has one. It asks nothing, so typing goes on.
+void showBoxNotice(QWidget* box, const QString& text);
+// The notice last shown on that box (empty when none), for the box's own tooltip and tests.
+QString boxNotice(const QWidget* box);
+
+} // namespace kit
