@@ -384,22 +384,23 @@ QVector<ProcedureParameter> Connection::procedureParameters(const QString& proce
 }
 
 int Connection::textColumnLength(const QString& table, const QString& column) const {
-    const QString key = table.toUpper() + '.' + column.toUpper();
-    auto it = columnLengthCache_.constFind(key);
-    if (it != columnLengthCache_.constEnd())
-        return *it;
-    const ResultSet rows =
-        select(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_TYPE "
-                              "from RDB$RELATION_FIELDS rf join RDB$FIELDS f "
-                              "on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                              "where rf.RDB$RELATION_NAME = cast(:TABLE_NAME as varchar(63))"),
-               {{QStringLiteral("TABLE_NAME"), table.toUpper()}});
-    for (const Row& row : rows.rows) {
-        const bool text = row[2].toInt() == 37 || row[2].toInt() == 14; // VARCHAR, CHAR
-        columnLengthCache_.insert(table.toUpper() + '.' + row[0].toString().trimmed(),
-                                  text ? row[1].toInt() : 0);
+    // The whole table is read at the first question about it, and marked read under
+    // "TABLE." so that asking for a column it lacks does not read the catalogue again.
+    const QString tableKey = table.toUpper() + '.';
+    if (!columnLengthCache_.contains(tableKey)) {
+        const ResultSet rows =
+            select(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_TYPE "
+                                  "from RDB$RELATION_FIELDS rf join RDB$FIELDS f "
+                                  "on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                  "where rf.RDB$RELATION_NAME = cast(:TABLE_NAME as varchar(63))"),
+                   {{QStringLiteral("TABLE_NAME"), table.toUpper()}});
+        for (const Row& row : rows.rows) {
+            const bool text = row[2].toInt() == 37 || row[2].toInt() == 14; // VARCHAR, CHAR
+            columnLengthCache_.insert(tableKey + row[0].toString().trimmed(), text ? row[1].toInt() : 0);
+        }
+        columnLengthCache_.insert(tableKey, 0);
     }
-    return columnLengthCache_.value(key, 0);
+    return columnLengthCache_.value(tableKey + column.toUpper(), 0);
 }
 
 } // namespace da

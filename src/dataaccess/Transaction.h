@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dataaccess/Connection.h"
+
+namespace da {
+
+// Several statements and procedure calls written as one piece of work: all of them, or none.
+// While the transaction is active every statement run on the connection (Connection::select,
+// execute, StoredProc, Dataset) belongs to it instead of committing on its own; destroying the
+// object without commit() rolls everything back, so an error thrown half-way leaves the
+// database as it was. Only one transaction at a time on a connection; the connection must
+// outlive it. Screens keep their statement-by-statement commits: this is for work such as an
+// import that must land whole.
+class Transaction {
+public:
+    explicit Transaction(const Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Makes the work permanent. Throws DbError when the engine refuses; the work is then still
+    // pending and rolled back by the destructor.
+    void commit();
+    // Drops the work at once.
+    void rollback();
+    bool isActive() const { return active_; }
+
+private:
+    const Connection& connection_;
+    bool active_ = false;
+};
+
+} // namespace da
