@@ -49,7 +49,7 @@ void TDataModule1::openDatabase(const QString& databaseName) {
     try {
         UniConnection1->open(databaseName, password_);
     } catch (const da::DbError& error) {
-        throw da::DbError(OpenFailure::explain(databaseName, error.message()));
+        throw da::DbError::explained(OpenFailure::explain(databaseName, error.message()));
     }
     const int tables =
         UniConnection1
@@ -58,7 +58,7 @@ void TDataModule1::openDatabase(const QString& databaseName) {
             .toInt();
     if (tables < 3) {
         UniConnection1->close();
-        throw da::DbError(OpenFailure::notAWorkingFolder(databaseName));
+        throw da::DbError::explained(OpenFailure::notAWorkingFolder(databaseName));
     }
 }
 

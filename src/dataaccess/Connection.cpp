@@ -136,10 +136,11 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
     if (!connection.isOpen())
         throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."), sql);
     if (connection.linkLost() && !connection.relink())
-        throw DbError(Connection::tr("La base de données ne répond toujours pas (serveur arrêté ou réseau "
-                                     "coupé) : rien n'a été enregistré.\nRefaites l'opération quand le "
-                                     "serveur sera de nouveau en marche."),
-                      sql);
+        throw DbError::explained(
+            Connection::tr("La base de données ne répond toujours pas (serveur arrêté ou réseau "
+                           "coupé) : rien n'a été enregistré.\nRefaites l'opération quand le "
+                           "serveur sera de nouveau en marche."),
+            sql);
     query_ = std::make_unique<QSqlQuery>(connection.database());
     // Reading what the engine still holds harms nothing; a write would go nowhere.
     if (!readsOnly(sql))
@@ -196,7 +197,7 @@ void Cursor::fail(const QSqlError& error) {
         throw engineError(error, sql_);
     // The statement dies with the link; the query must go before the link is dropped.
     query_.reset();
-    throw DbError(connection_->linkBroken(), sql_);
+    throw DbError::explained(connection_->linkBroken(), sql_);
 }
 
 QVariant Cursor::value(int column) const {
@@ -270,11 +271,12 @@ bool Connection::fileInPlace() const {
 
 void Connection::checkFileInPlace() const {
     if (!fileInPlace())
-        throw DbError(tr("Le fichier du dossier de travail %1 a été supprimé ou déplacé pendant que le "
-                         "programme l'utilisait : cette opération n'a pas été enregistrée.\n"
-                         "Remettez le fichier à sa place, ou quittez le programme : l'archive faite à la "
-                         "sortie garde tout ce qui a été enregistré jusqu'ici.")
-                          .arg(localPath_));
+        throw DbError::explained(
+            tr("Le fichier du dossier de travail %1 a été supprimé ou déplacé pendant que le "
+               "programme l'utilisait : cette opération n'a pas été enregistrée.\n"
+               "Remettez le fichier à sa place, ou quittez le programme : l'archive faite à la "
+               "sortie garde tout ce qui a été enregistré jusqu'ici.")
+                .arg(localPath_));
 }
 
 bool Connection::isOpen() const {

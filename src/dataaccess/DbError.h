@@ -25,6 +25,14 @@ public:
         : std::runtime_error(message.toStdString()), message_(message), statement_(statement),
           engineCode_(engineCode), kind_(classify(engineCode, message)) {}
 
+    // An error whose message already says, in the user's words, what happened and what to do:
+    // shown as it is, even when it quotes the engine's own text.
+    static DbError explained(const QString& message, const QString& statement = {}) {
+        DbError error(message, statement);
+        error.kind_ = Kind::Other;
+        return error;
+    }
+
     const QString& message() const { return message_; }
     const QString& statement() const { return statement_; }
     // The engine's SQLCODE; 0 when the error did not come from the engine.
