@@ -10,6 +10,9 @@
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
 
+#include <QAction>
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -133,6 +136,54 @@ private slots:
         QVERIFY(box.isBlank());
         QVERIFY(box.value().isNull());
         QCOMPARE(box.value().typeId(), QMetaType::QDate);
+    }
+
+    // The calendar of a date box: opened by its button or from the keyboard, its three buttons
+    // and a day picked; a box that cannot be changed opens nothing.
+    void dateBoxCalendar_data() {
+        QTest::addColumn<QString>("press"); // "Effacer", "Maintenant", "Aujourd'hui" or "day"
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("clear") << "effacer" << false << QDate();
+        QTest::newRow("now") << "maintenant" << true << QDate::currentDate();
+        QTest::newRow("today") << "aujourdhui" << false << QDate::currentDate();
+        QTest::newRow("a day of the shown month") << "day" << true << QDate(2025, 12, 18);
+    }
+    void dateBoxCalendar() {
+        QFETCH(QString, press);
+        QFETCH(bool, byKeyboard);
+        QFETCH(QDate, expected);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new kit::DateBox(&window);
+        layout->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->setDate(QDate(2025, 12, 31));
+        QSignalSpy edited(box, &QLineEdit::textEdited);
+        box->setFocus();
+        if (byKeyboard)
+            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        else
+            box->calendarAction()->trigger();
+        auto* popup = qobject_cast<QFrame*>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        auto* calendar = popup->findChild<QCalendarWidget*>("calendrierMois");
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 12, 31));
+        if (press == "day") {
+            calendar->setSelectedDate(QDate(2025, 12, 18));
+            QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(popup->findChild<QPushButton*>(press), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(box->date(), expected);
+        QCOMPARE(box->isBlank(), !expected.isValid());
+        QCOMPARE(edited.count(), 1);
+
+        box->setReadOnly(true);
+        box->calendarAction()->trigger();
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void amountBoxReadsEitherSeparatorAndShowsTwoDecimals() {
