@@ -2,6 +2,7 @@
 
 #include "dataaccess/Connection.h"
 #include "dataaccess/DbError.h"
+#include "dataaccess/EngineStatus.h"
 #include "dataaccess/SqlScript.h"
 
 #include <QSqlError>
@@ -11,18 +12,6 @@
 namespace da {
 
 namespace {
-
-QString statusText(const ISC_STATUS* status) {
-    QString text;
-    char buffer[512];
-    const ISC_STATUS* cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
-        if (!text.isEmpty())
-            text += '\n';
-        text += QString::fromLocal8Bit(buffer);
-    }
-    return text;
-}
 
 QString quoted(const QString& text) {
     QString copy = text;
@@ -40,7 +29,7 @@ void DatabaseCreator::createEmpty(const QString& databaseName, const QString& pa
                                .arg(quoted(databaseName), quoted(password))
                                .toUtf8();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
-        throw DbError(statusText(status), {}, int(isc_sqlcode(status)));
+        throw DbError(engineStatusText(status), {}, int(isc_sqlcode(status)));
     isc_detach_database(status, &db);
 }
 

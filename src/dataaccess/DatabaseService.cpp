@@ -1,6 +1,7 @@
 #include "dataaccess/DatabaseService.h"
 
 #include "dataaccess/DbError.h"
+#include "dataaccess/EngineStatus.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,18 +11,6 @@
 namespace da {
 
 namespace {
-
-QString statusText(const ISC_STATUS* status) {
-    QString text;
-    char buffer[512];
-    const ISC_STATUS* cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
-        if (!text.isEmpty())
-            text += '\n';
-        text += QString::fromLocal8Bit(buffer);
-    }
-    return text;
-}
 
 // "host:/path" names a server; a plain path (or a one-letter drive) the embedded engine.
 struct Location {
@@ -70,7 +59,7 @@ public:
         spb.append(secret);
         ISC_STATUS_ARRAY status{};
         if (isc_service_attach(status, 0, name.constData(), &handle_, short(spb.size()), spb.constData()))
-            throw DbError(statusText(status));
+            throw DbError(engineStatusText(status));
     }
     ~ServiceRun() {
         ISC_STATUS_ARRAY status{};
@@ -83,12 +72,12 @@ public:
     void run(const QByteArray& request) {
         ISC_STATUS_ARRAY status{};
         if (isc_service_start(status, &handle_, nullptr, ushort(request.size()), request.constData()))
-            throw DbError(statusText(status));
+            throw DbError(engineStatusText(status));
         const char item = isc_info_svc_line;
         char result[1024];
         for (;;) {
             if (isc_service_query(status, &handle_, nullptr, 0, nullptr, 1, &item, sizeof result, result))
-                throw DbError(statusText(status));
+                throw DbError(engineStatusText(status));
             if (result[0] != isc_info_svc_line)
                 return;
             if (isc_vax_integer(result + 1, 2) == 0)

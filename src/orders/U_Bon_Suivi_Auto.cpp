@@ -12,6 +12,7 @@
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
 #include "orders/OrderHeader.h"
+#include "orders/OrderLook.h"
 #include "orders/PartLineWindow.h"
 #include "orders/U_Choix_Operation_entretion.h"
 
@@ -27,26 +28,14 @@
 
 namespace {
 
-const QColor bannerColour(13, 51, 89);
-const QColor headerColour(201, 215, 222);
-
-void fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    // Enter belongs to the entry boxes: no button of the screen is a default button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumWidth(130);
-    return button;
+    return orderLook::commandButton(name, caption, parent, 130);
 }
+
+using orderLook::fill;
+
+const QColor& bannerColour = orderLook::banner;
+const QColor& headerColour = orderLook::header;
 
 } // namespace
 

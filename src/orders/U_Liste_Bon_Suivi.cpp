@@ -10,6 +10,7 @@
 #include "kit/Grid.h"
 #include "kit/ProgressDisplay.h"
 #include "orders/OrderDocuments.h"
+#include "orders/OrderLook.h"
 #include "orders/U_Modifier_Bon.h"
 #include "orders/U_Modifier_Operation_entretion.h"
 #include "orders/U_Modifier_Operation_entretion2.h"
@@ -27,6 +28,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using orderLook::commandButton;
+
+using orderLook::fill;
 
 // The order columns of REPARATION, then the current data of the order's provider, one scalar
 // subquery per column: no join, so an order without a provider (an internal one) is listed too.
@@ -67,21 +72,6 @@ const QString kDeleteLine = QStringLiteral("delete from REPARATION_PIECES where 
 const QColor titleColour(17, 78, 158);
 const QColor commandColour(255, 228, 81);
 const QColor captionColour(13, 51, 89);
-
-void fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
-QPushButton* commandButton(const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QToolButton* toolButton(const QString& name, const QString& caption) {
     auto* button = new QToolButton;

@@ -12,6 +12,7 @@
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
 #include "orders/OrderHeader.h"
+#include "orders/OrderLook.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -23,25 +24,14 @@
 
 namespace {
 
-const QColor bannerColour(13, 51, 89);
-const QColor headerColour(201, 215, 222);
-
-void fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    // Enter belongs to the entry boxes: no button of the dialog answers it unless focused.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setMinimumWidth(120);
-    return button;
+    return orderLook::commandButton(name, caption, parent, 120);
 }
+
+using orderLook::fill;
+
+const QColor& bannerColour = orderLook::banner;
+const QColor& headerColour = orderLook::header;
 
 QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();

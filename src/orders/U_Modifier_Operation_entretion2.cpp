@@ -11,6 +11,7 @@
 #include "kit/FocusLook.h"
 #include "kit/TextBox.h"
 #include "orders/OrderHeader.h"
+#include "orders/OrderLook.h"
 #include "orders/PartLineWindow.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Choix_Operation_entretion_Liste.h"
@@ -24,16 +25,9 @@
 
 namespace {
 
-const QString linesTable = QStringLiteral("REPARATION_PIECES");
+using orderLook::commandButton;
 
-QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    // Enter belongs to the boxes; on "Valider" it is the end of their chain.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+const QString linesTable = QStringLiteral("REPARATION_PIECES");
 
 QLineEdit* hiddenNumber(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);

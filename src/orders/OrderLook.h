@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <QWidget>
+
+// The look shared by the order screens: a dark banner over a grey-blue header, and command
+// buttons that leave Enter to the entry boxes.
+namespace orderLook {
+
+inline const QColor banner{13, 51, 89};
+inline const QColor header{201, 215, 222};
+
+inline void fill(QWidget* widget, const QColor& colour) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+// Enter belongs to the entry boxes and their chains: no command button answers it by itself.
+inline QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent = nullptr,
+                                  int minimumWidth = 0) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    if (minimumWidth > 0)
+        button->setMinimumWidth(minimumWidth);
+    return button;
+}
+
+} // namespace orderLook
