@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Background.h"
+
 #include <QColor>
 #include <QPushButton>
 #include <QWidget>
@@ -12,10 +14,7 @@ inline const QColor banner{13, 51, 89};
 inline const QColor header{201, 215, 222};
 
 inline void fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    kit::fillBackground(widget, colour);
 }
 
 // Enter belongs to the entry boxes and their chains: no command button answers it by itself.

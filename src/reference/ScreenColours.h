@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Background.h"
+
 #include <QColor>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -12,10 +14,7 @@ inline const QColor buttonBar{13, 51, 89};
 inline const QColor entryPanel{201, 215, 222};
 
 inline void fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    kit::fillBackground(widget, colour);
 }
 
 // A dark-blue bar of equally sized push buttons, laid out left to right.

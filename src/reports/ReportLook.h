@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Background.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPainter>
@@ -15,10 +17,7 @@ inline const QColor titleBar{17, 78, 158};
 inline const QColor commandBar{255, 228, 81};
 
 inline void fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    kit::fillBackground(widget, colour);
 }
 
 inline QIcon searchIcon() {
