@@ -8,8 +8,10 @@
 #include "kit/EnterChain.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/Grid.h"
+#include "kit/ImportDialog.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
+#include "reference/RecordImport.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -26,6 +28,8 @@ namespace {
 
 const QColor buttonBarColour(13, 51, 89);
 const QColor entryPanelColour(201, 215, 222);
+// Past this many imported rows one re-read of the list costs less than a read per row.
+constexpr int kRowsAddedOneByOne = 50;
 
 QPushButton* barButton(const QString& caption, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -282,6 +286,11 @@ void RecordMaintenanceScreen::buildBottomBar(QLayout* into) {
     connect(deleteButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::deleteRecord);
     bottomLayout_->addWidget(deleteButton_);
     bottomLayout_->addStretch();
+    importButton_ = barButton(tr("Importer…"), QStringLiteral("importButton"), bar);
+    importButton_->setToolTip(
+        tr("Ajouter les enregistrements d'un classeur (XLSX, ODS, XLS) ou d'un fichier CSV"));
+    connect(importButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::importRecords);
+    bottomLayout_->addWidget(importButton_);
     into->addWidget(bar);
 }
 
@@ -346,6 +355,8 @@ void RecordMaintenanceScreen::showSelectedRow() {
 void RecordMaintenanceScreen::showState(kit::EntryController::State state,
                                         kit::EntryController::State previous) {
     using State = kit::EntryController::State;
+    // An import adds records beside the list: not while one is being typed.
+    importButton_->setEnabled(state == State::Browsing);
     switch (state) {
     case State::Browsing:
         newButton_->show();
@@ -480,6 +491,37 @@ void RecordMaintenanceScreen::deleteRecord() {
                 .set(description_.keyColumn, key)
                 .execute();
             list_->refresh();
+        },
+        this);
+}
+
+void RecordMaintenanceScreen::setImportAllowed(bool allowed) {
+    importButton_->setVisible(allowed);
+}
+
+void RecordMaintenanceScreen::importRecords() {
+    if (mode() != Mode::Browsing || importButton_->isHidden())
+        return;
+    auto target = std::make_unique<RecordImport>(connection_, description_);
+    RecordImport* records = target.get();
+    kit::ImportDialog dialog(connection_, std::move(target),
+                             tr("Importer – %1").arg(description_.windowCaption), this);
+    dialog.exec();
+    if (dialog.importedCount() == 0)
+        return;
+    kit::ErrorDisplay::run(
+        [&] {
+            if (records->createdLookupRows())
+                for (da::Dataset* lookupList : std::as_const(lookupLists_))
+                    lookupList->refresh();
+            // A few rows are added to the list one by one; a long list is read again at once.
+            const QVariantList& keys = records->writtenKeys();
+            if (keys.size() <= kRowsAddedOneByOne) {
+                for (const QVariant& key : keys)
+                    list_->refreshKey({{description_.keyColumn, key}});
+            } else {
+                list_->refresh();
+            }
         },
         this);
 }

@@ -58,6 +58,9 @@ public:
     QString fieldText(const QString& column) const { return fields_.text(column); }
     void setFieldText(const QString& column, const QString& text) { fields_.setText(column, text); }
     QString hiddenId() const;
+    // "Importer…" is offered to users whose rights open this screen; a caller that opens it for
+    // another purpose withdraws it from users without them.
+    void setImportAllowed(bool allowed);
 
 public slots:
     void newRecord();
@@ -65,6 +68,8 @@ public slots:
     void saveRecord();
     void cancelEntry();
     void deleteRecord();
+    // Imports a spreadsheet into the table, then shows the new rows in the list.
+    void importRecords();
 
 protected:
     da::Connection& connection() const { return connection_; }
@@ -121,6 +126,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
     SharedPlace* modifyOrSave_ = nullptr;
     SharedPlace* cancelOrClose_ = nullptr;
     QHBoxLayout* bottomLayout_ = nullptr;

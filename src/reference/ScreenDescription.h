@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace reference {
 
@@ -22,6 +23,10 @@ struct LookupSource {
     // When set, saving while the lookup shows nothing shows this message and writes nothing;
     // otherwise the key is saved as null.
     QString requiredMessage{};
+    // Imports: the table the names come from, whose insert procedure creates a missing one
+    // (named by displayField), and the caption of the option that allows it.
+    QString table{};
+    QString createMissingCaption{};
 };
 
 // One entry box of a record-maintenance screen, named after the table column it edits.
@@ -43,6 +48,11 @@ struct EntryField {
     QString accessibleName{};
     // The box stands in the place of that other field's caption instead of having its own place.
     QString inCaptionOf{};
+    // Imports: other spreadsheet headers meaning this column; whether a row needs it; whether
+    // only the choices are valid (a coded value) rather than any typed text.
+    QStringList importAliases{};
+    bool importRequired = false;
+    bool coded = false;
 };
 
 enum class CaptionPlacement { Above, Left };
@@ -72,6 +82,9 @@ struct ScreenDescription {
     QStringList enterOrder;
     CaptionPlacement captions = CaptionPlacement::Above;
     int panelColumns = 3;
+    // The column that tells two records apart for an import (a registration, a reference): a
+    // row repeating one already stored or earlier in the file is refused.
+    QString importKey;
 
     // The table's procedures follow one naming rule.
     QString insertProcedure() const { return table + QStringLiteral("_INS"); }
@@ -82,6 +95,16 @@ struct ScreenDescription {
             if (f.column == column)
                 return &f;
         return nullptr;
+    }
+    EntryField* field(const QString& column) {
+        return const_cast<EntryField*>(std::as_const(*this).field(column));
+    }
+    // Sets what an import needs to know of a column.
+    void importAs(const QString& column, const QStringList& aliases, bool required = false) {
+        EntryField* f = field(column);
+        Q_ASSERT(f);
+        f->importAliases = aliases;
+        f->importRequired = required;
     }
 };
 

@@ -13,7 +13,9 @@ inline EntryField subdivisionLookup(const QString& caption) {
                       .lookup = {.sql = QStringLiteral("select * from SUBDIVISION"),
                                  .displayField = QStringLiteral("LEB_SUBDIVISION"),
                                  .keyField = QStringLiteral("ID_SUBDIVISION"),
-                                 .requiredMessage = QStringLiteral("Sélectionnez l'Annexe")}};
+                                 .requiredMessage = QStringLiteral("Sélectionnez l'Annexe"),
+                                 .table = QStringLiteral("SUBDIVISION"),
+                                 .createMissingCaption = QStringLiteral("Créer les annexes manquantes")}};
 }
 
 } // namespace reference

@@ -58,6 +58,21 @@ ScreenDescription parts() {
          .row = 2,
          .span = 3},
     };
+    d.importKey = QStringLiteral("REF_PIECES");
+    d.importAs(QStringLiteral("REF_PIECES"), {QStringLiteral("Réf"), QStringLiteral("Ref"),
+                                              QStringLiteral("Code"), QStringLiteral("Ref pièce")});
+    d.importAs(QStringLiteral("UNITE_PIECES"), {QStringLiteral("Unite"), QStringLiteral("U")});
+    d.importAs(
+        QStringLiteral("ID_FAMILLIE_PIECES"),
+        {QStringLiteral("Famille"), QStringLiteral("Famille pièce"), QStringLiteral("Famille de pièces")});
+    d.importAs(QStringLiteral("LIBELLE_PIECES"),
+               {QStringLiteral("Pièce"), QStringLiteral("Désignation"), QStringLiteral("Libellé")}, true);
+    d.importAs(QStringLiteral("OBSERVATION_PIECES"),
+               {QStringLiteral("Observations"), QStringLiteral("Remarque")});
+    d.field(QStringLiteral("UNITE_PIECES"))->coded = true;
+    EntryField* family = d.field(QStringLiteral("ID_FAMILLIE_PIECES"));
+    family->lookup.table = QStringLiteral("FAMILLIES_PIECES");
+    family->lookup.createMissingCaption = QStringLiteral("Créer les familles manquantes");
     d.listColumns = {
         {QStringLiteral("ID_PIECES"), QStringLiteral("N°"), 60},
         {QStringLiteral("REF_PIECES"), QStringLiteral("Référence"), 140},

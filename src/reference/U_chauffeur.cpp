@@ -35,6 +35,14 @@ ScreenDescription drivers() {
          .col = 1},
         subdivision,
     };
+    // Two drivers are told apart by their name.
+    d.importKey = QStringLiteral("NOM_CHAUFFEUR");
+    d.importAs(QStringLiteral("NOM_CHAUFFEUR"),
+               {QStringLiteral("Nom"), QStringLiteral("Nom et prénom"), QStringLiteral("Conducteur")}, true);
+    d.importAs(QStringLiteral("TEL_CHAUFFEUR"), {QStringLiteral("Tél"), QStringLiteral("Tel"),
+                                                 QStringLiteral("Mobile"), QStringLiteral("Portable")});
+    d.importAs(QStringLiteral("ID_SUBDIVISION"),
+               {QStringLiteral("Annexes"), QStringLiteral("Annexe(s)"), QStringLiteral("Subdivision")});
     d.listColumns = {
         {QStringLiteral("ID_CHAUFFEUR"), QStringLiteral("N°"), 60},
         {QStringLiteral("NOM_CHAUFFEUR"), QStringLiteral("Chauffeur"), 250},

@@ -44,6 +44,15 @@ ScreenDescription providers() {
         providerField("NATURE_ENTRETIEN", "Nature juridique", 4, 1, false, false),
         providerField("BANQUE_ENTRETIEN", "Banque", 5, 1, false, false),
     };
+    d.importKey = QStringLiteral("NOM_ENTRETIEN");
+    d.importAs(
+        QStringLiteral("NOM_ENTRETIEN"),
+        {QStringLiteral("Fournisseur"), QStringLiteral("Prestataire"), QStringLiteral("Raison sociale")},
+        true);
+    d.importAs(QStringLiteral("TEL_ENTRETIEN"), {QStringLiteral("Tél"), QStringLiteral("Tel")});
+    d.importAs(QStringLiteral("ART_ENTRETIEN"), {QStringLiteral("ART"), QStringLiteral("Article")});
+    d.importAs(QStringLiteral("RC_ENTRETIEN"),
+               {QStringLiteral("RC"), QStringLiteral("Registre de commerce")});
     d.listColumns = {
         {QStringLiteral("ID_ENTRETIEN"), QStringLiteral("N°"), 60},
         {QStringLiteral("NOM_ENTRETIEN"), QStringLiteral("Nom"), 260},

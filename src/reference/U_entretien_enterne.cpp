@@ -32,6 +32,9 @@ ScreenDescription workshops() {
          .row = 1,
          .col = 1},
     };
+    d.importKey = QStringLiteral("NOM_ENTRETIEN_INTERNE");
+    d.importAs(QStringLiteral("NOM_ENTRETIEN_INTERNE"), {QStringLiteral("Atelier")}, true);
+    d.importAs(QStringLiteral("TEL_ENTRETIEN_INTERNE"), {QStringLiteral("Tél"), QStringLiteral("Tel")});
     d.listColumns = {
         {QStringLiteral("ID_ENTRETIEN_INTERNE"), QStringLiteral("N°"), 60},
         {QStringLiteral("NOM_ENTRETIEN_INTERNE"), QStringLiteral("Nom"), 240},

@@ -21,6 +21,10 @@ ScreenDescription families() {
     d.size = QSize(600, 500);
     d.panelColumns = 1;
     d.fields = {{.column = QStringLiteral("FAMILLIE_PIECES"), .caption = QStringLiteral("Famille piece")}};
+    d.importKey = QStringLiteral("FAMILLIE_PIECES");
+    d.importAs(QStringLiteral("FAMILLIE_PIECES"),
+               {QStringLiteral("Famille"), QStringLiteral("Familles"), QStringLiteral("Famille de pièces")},
+               true);
     d.listColumns = {
         {QStringLiteral("ID_FAMILLIE_PIECES"), QStringLiteral("N°"), 60},
         {QStringLiteral("FAMILLIE_PIECES"), QStringLiteral("Famille"), 400},

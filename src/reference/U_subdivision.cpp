@@ -50,6 +50,14 @@ ScreenDescription subdivisions() {
          .row = 2,
          .col = 1},
     };
+    d.importKey = QStringLiteral("LEB_SUBDIVISION");
+    d.importAs(QStringLiteral("LEB_SUBDIVISION"),
+               {QStringLiteral("Annexes"), QStringLiteral("Annexe(s)"), QStringLiteral("Subdivision"),
+                QStringLiteral("Libellé")},
+               true);
+    d.importAs(QStringLiteral("TEL_SUBDIVISION"), {QStringLiteral("Tél"), QStringLiteral("Tel")});
+    d.importAs(QStringLiteral("MOB_SUBDIVISION"), {QStringLiteral("Portable")});
+    d.importAs(QStringLiteral("EMAIL_SUBDIVISION"), {QStringLiteral("E-mail"), QStringLiteral("Courriel")});
     d.listColumns = {
         {QStringLiteral("ID_SUBDIVISION"), QStringLiteral("N°"), 60},
         {QStringLiteral("LEB_SUBDIVISION"), QStringLiteral("Annexes"), 260},

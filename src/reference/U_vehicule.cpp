@@ -64,6 +64,22 @@ ScreenDescription vehicles() {
                       .span = 3};
     d.fields = {name, subdivision, type, kind, number, make, state, remark};
 
+    d.importKey = QStringLiteral("IMATRTICULE_VEHICULE");
+    d.importAs(QStringLiteral("IMATRTICULE_VEHICULE"),
+               {QStringLiteral("Immatricule"), QStringLiteral("Immatriculation"), QStringLiteral("Matricule"),
+                QStringLiteral("N° Serie"), QStringLiteral("Numéro de série")},
+               true);
+    d.importAs(QStringLiteral("NOM_VEHICULE"), {QStringLiteral("Véhicule"), QStringLiteral("Machine"),
+                                                QStringLiteral("Désignation"), QStringLiteral("Nom")});
+    d.importAs(QStringLiteral("ID_SUBDIVISION"),
+               {QStringLiteral("Annexe"), QStringLiteral("Annexe(s)"), QStringLiteral("Subdivision")});
+    d.importAs(QStringLiteral("TYPE_VEHICULE"), {QStringLiteral("Genre"), QStringLiteral("Catégorie")});
+    d.importAs(QStringLiteral("MAT_SERIE"), {QStringLiteral("Immatricule ou N° Serie")});
+    d.importAs(QStringLiteral("BLOQUE_VEHICULE"), {QStringLiteral("Statut"), QStringLiteral("Bloqué")});
+    d.importAs(QStringLiteral("OBSERVATION_VEHICULE"),
+               {QStringLiteral("Observation"), QStringLiteral("Observations"), QStringLiteral("Remarques")});
+    d.field(QStringLiteral("MAT_SERIE"))->coded = true;
+    d.field(QStringLiteral("BLOQUE_VEHICULE"))->coded = true;
     d.listColumns = {
         {QStringLiteral("ID_VEHICULE"), QStringLiteral("N°"), 60},
         {QStringLiteral("IMATRTICULE_VEHICULE"), QStringLiteral("Immatricule / N° Serie"), 170},

@@ -56,8 +56,19 @@ void ScreenOpeners::embedInMainWindow(QWidget* screen) {
 }
 
 namespace {
-template <typename Screen> void runModal(da::Connection& connection, QWidget* parent) {
+// Whether the user logged in may open that entry of the main window.
+bool userMayOpen(const QString& entry) {
+    TMenu_principale* main = TMenu_principale::instance();
+    const QWidget* button = main ? main->entry(entry) : nullptr;
+    return button && button->isEnabledTo(main);
+}
+
+// A reference screen opened from an order screen: anyone entering orders may add a record
+// there, but "Importer…" stays with the users whose rights open the screen from the main window.
+template <typename Screen>
+void runReferenceScreen(da::Connection& connection, QWidget* parent, const QString& entry) {
     Screen screen(connection, parent);
+    screen.setImportAllowed(userMayOpen(entry));
     screen.exec();
 }
 
@@ -67,17 +78,19 @@ void openReferenceScreen(orders::ReferenceTable table, da::Connection& connectio
     using orders::ReferenceTable;
     switch (table) {
     case ReferenceTable::Subdivisions:
-        return runModal<TF_subdivision>(connection, parent);
+        return runReferenceScreen<TF_subdivision>(connection, parent, QStringLiteral("cxButton3"));
     case ReferenceTable::Vehicles:
-        return runModal<TF_vehicule>(connection, parent);
+        return runReferenceScreen<TF_vehicule>(connection, parent, QStringLiteral("cxButton2"));
     case ReferenceTable::Drivers:
-        return runModal<TF_chauffeur>(connection, parent);
+        return runReferenceScreen<TF_chauffeur>(connection, parent, QStringLiteral("cxButton1"));
     case ReferenceTable::Workshops:
-        return runModal<TF_entretien_interne>(connection, parent);
+        // The workshops have no entry of their own: the order entry is the one that opens them.
+        return runReferenceScreen<TF_entretien_interne>(connection, parent,
+                                                        QStringLiteral("dxTileControl2Item4"));
     case ReferenceTable::Providers:
-        return runModal<TF_entretien>(connection, parent);
+        return runReferenceScreen<TF_entretien>(connection, parent, QStringLiteral("cxButton4"));
     case ReferenceTable::Parts:
-        return runModal<TF_Operation_entretion>(connection, parent);
+        return runReferenceScreen<TF_Operation_entretion>(connection, parent, QStringLiteral("cxButton5"));
     }
 }
 } // namespace
