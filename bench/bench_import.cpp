@@ -1,18 +1,21 @@
-// Times an office's first import: a parts catalogue and a vehicle list saved by a spreadsheet
-// program, read, checked against the working folder (lookups by name, column lengths,
-// duplicates in the file and in the folder) and written through the insert procedures in one
-// transaction. Targets: dry run (read and checks) at most 2 s, import at most 5 s.
+// Times an office's first import through the screens' "Importer…": a parts catalogue and a
+// vehicle list saved by a spreadsheet program, read, checked against the working folder
+// (lookups by name, coded values, column lengths, duplicates in the file and in the folder) and
+// written through the screens' insert procedures in one transaction. Targets: dry run (read and
+// checks) at most 2 s, import at most 5 s.
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/StoredProc.h"
-#include "kit/Import.h"
-#include "sheets/SheetReader.h"
+#include "kit/DialogService.h"
+#include "kit/ImportDialog.h"
+#include "kit/ImportPreviewModel.h"
+#include "reference/RecordImport.h"
+#include "reference/U_Operation_entretion.h"
+#include "reference/U_vehicule.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -35,73 +38,57 @@ void writeWorkbook(const QString& path, const QStringList& header, int rows,
     workbook_close(workbook);
 }
 
-QHash<QString, int> keysByName(const da::Connection& db, const QString& sql) {
-    QHash<QString, int> keys;
-    for (const da::Row& row : db.select(sql).rows)
-        keys.insert(row[1].toString().trimmed().toUpper(), row[0].toInt());
-    return keys;
-}
-
-QSet<QString> existing(const da::Connection& db, const QString& sql) {
-    QSet<QString> values;
-    for (const da::Row& row : db.select(sql).rows)
-        values.insert(row[0].toString().trimmed().toUpper());
-    return values;
-}
-
-struct Case {
-    QString name;
-    QString file;
-    QList<kit::ImportField> fields;
-    QString keyField;
-    QString table;
-    std::function<kit::ImportCheck(const da::Connection&)> check;
-    std::function<kit::ImportWriter(const da::Connection&)> writer;
+// The dialogs of the program answered at once: the bench reads the messages instead.
+class SilentDialogs : public kit::DialogService {
+public:
+    QStringList messages;
+    QMessageBox::StandardButton message(QWidget*, Icon, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        messages << text;
+        return QMessageBox::Ok;
+    }
+    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&,
+                                 const InputOptions&) override {
+        return std::nullopt;
+    }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
 };
 
-// Lengths of the text columns a row writes, read once from the catalogue.
-QString tooLong(const da::Connection& db, const QString& table, const kit::ImportRow& row,
-                const QList<kit::ImportField>& fields) {
-    for (const kit::ImportField& field : fields) {
-        const int length = db.textColumnLength(table, field.key);
-        if (length > 0 && row.text(field.key).size() > length)
-            return QStringLiteral("« %1 » dépasse %2 caractères.").arg(field.caption).arg(length);
-    }
-    return {};
-}
-
-void run(const Case& c, const QString& databasePath, int expectedRows) {
-    da::Connection db;
-    db.open(databasePath);
+// The screen's own import, as "Importer…" runs it: the dialog reads the file and matches its
+// headers, the dry run checks every row through the screen's description (lookups by name,
+// coded values, column lengths, stored duplicates read once), the import writes through the
+// screen's insert procedure in one transaction.
+void run(const QString& name, reference::RecordMaintenanceScreen& screen, da::Connection& db,
+         const QString& file, int expectedRows, SilentDialogs& dialogs) {
+    kit::ImportDialog dialog(db, std::make_unique<reference::RecordImport>(db, screen.description()), name);
     QElapsedTimer clock;
     clock.start();
-    const sheets::ReadResult read = sheets::read(c.file);
-    const qint64 readMs = clock.elapsed();
-    if (!read.ok()) {
-        std::printf("%s: %s\n", qPrintable(c.name), qPrintable(read.error));
+    if (!dialog.loadFile(file)) {
+        std::printf("%s: %s\n", qPrintable(name),
+                    qPrintable(dialogs.messages.value(dialogs.messages.size() - 1)));
         return;
     }
-    const kit::ColumnMapping mapping(c.fields, read.table.rows.value(0));
-    const QVector<kit::ImportRow> rows =
-        kit::checkRows(read.table, c.fields, mapping, c.check(db), c.keyField);
+    const qint64 readMs = clock.elapsed();
+    dialog.verify();
     const qint64 dryRunMs = clock.elapsed();
-    int accepted = 0;
-    for (const kit::ImportRow& row : rows)
-        accepted += row.accepted() ? 1 : 0;
+    const int accepted = dialog.preview()->acceptedCount();
     clock.restart();
-    const kit::ImportOutcome outcome = kit::runImport(db, rows, c.writer(db));
+    dialog.runImport();
     const qint64 importMs = clock.elapsed();
-    std::printf("%-28s read %5lld ms  dry run %5lld ms (target <= 2000)  import %5lld ms (target <= 5000)  "
-                "%d/%d rows accepted, %d imported%s\n",
-                qPrintable(c.name), readMs, dryRunMs, importMs, accepted, int(rows.size()), outcome.imported,
-                outcome.ok() && outcome.imported == expectedRows ? ""
-                                                                 : qPrintable("  FAULT " + outcome.error));
+    const QString summary = dialogs.messages.value(dialogs.messages.size() - 1).section(u'\n', 0, 0);
+    std::printf("%-28s read %5lld ms  dry run (read included) %5lld ms (target <= 2000)  import %5lld ms "
+                "(target <= 5000)  %d/%d rows accepted: %s%s\n",
+                qPrintable(name), readMs, dryRunMs, importMs, accepted, dialog.preview()->rowCount(),
+                qPrintable(summary), dialog.importedCount() == expectedRows ? "" : "  FAULT");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: bench_import SCHEMA.sql [parts vehicles]\n");
@@ -139,101 +126,27 @@ int main(int argc, char** argv) {
                                          r % 7 ? QString() : QStringLiteral("Commandée chez le fournisseur")};
                   });
     const QString vehiclesFile = dir.filePath("vehicules.xlsx");
-    writeWorkbook(vehiclesFile, {"Immatricule", "N° Serie", "Véhicule", "Annexe(s)", "Marque", "Etat"},
-                  vehicles, [](int r) {
+    writeWorkbook(vehiclesFile, {"Immatricule", "Type", "Véhicule", "Annexe(s)", "Marque", "Etat"}, vehicles,
+                  [](int r) {
                       return QStringList{
                           QStringLiteral("%1-116-%2").arg(r, 5, 10, QChar('0')).arg(r % 48 + 1),
-                          QStringLiteral("VF%1").arg(r * 7919, 12, 10, QChar('0')),
+                          r % 4 ? "Le Camion" : "le véhicule",
                           QStringLiteral("Camion %1").arg(r),
                           QStringLiteral("annexe %1").arg(r % 12 + 1),
                           r % 3 ? "Renault" : "Mercedes",
                           r % 10 ? "Active" : "Bloque"};
                   });
 
-    const QList<kit::ImportField> partFields{{"REF_PIECES", "Référence", {}, true},
-                                             {"LIBELLE_PIECES", "Désignation", {}, true},
-                                             {"FAMILLIE_PIECES", "Famille", {}, true},
-                                             {"UNITE_PIECES", "Unité"},
-                                             {"OBSERVATION_PIECES", "Observation"}};
-    const Case partsCase{
-        QStringLiteral("%1 parts (XLSX)").arg(parts),
-        partsFile,
-        partFields,
-        "REF_PIECES",
-        "BIB_PIECES",
-        [partFields](const da::Connection& db) -> kit::ImportCheck {
-            const auto families =
-                keysByName(db, "select ID_FAMILLIE_PIECES, FAMILLIE_PIECES from FAMILLIES_PIECES");
-            const auto known = existing(db, "select REF_PIECES from BIB_PIECES");
-            return [&db, families, known, partFields](kit::ImportRow& row) -> QString {
-                if (known.contains(row.text("REF_PIECES").toUpper()))
-                    return QStringLiteral("Référence déjà enregistrée.");
-                const auto family = families.constFind(row.text("FAMILLIE_PIECES").toUpper());
-                if (family == families.constEnd())
-                    return QStringLiteral("Famille inconnue : %1").arg(row.text("FAMILLIE_PIECES"));
-                row.values.insert("ID_FAMILLIE_PIECES", *family);
-                return tooLong(db, "BIB_PIECES", row, partFields);
-            };
-        },
-        [](const da::Connection& db) -> kit::ImportWriter {
-            return [&db](const kit::ImportRow& row) {
-                da::StoredProc(db, "BIB_PIECES_INS")
-                    .set("REF_PIECES", row.text("REF_PIECES"))
-                    .set("LIBELLE_PIECES", row.text("LIBELLE_PIECES"))
-                    .set("ID_FAMILLIE_PIECES", row.values.value("ID_FAMILLIE_PIECES"))
-                    .set("UNITE_PIECES", row.text("UNITE_PIECES"))
-                    .set("OBSERVATION_PIECES", row.text("OBSERVATION_PIECES"))
-                    .execute();
-            };
-        }};
-
-    const QList<kit::ImportField> vehicleFields{{"IMATRTICULE_VEHICULE", "Immatricule", {}, true},
-                                                {"MAT_SERIE", "N° Serie"},
-                                                {"NOM_VEHICULE", "Véhicule"},
-                                                {"LEB_SUBDIVISION", "Annexe(s)", {}, true},
-                                                {"MARQUE_VEHICULE", "Marque"},
-                                                {"BLOQUE_VEHICULE", "Etat"}};
-    const Case vehiclesCase{
-        QStringLiteral("%1 vehicles (XLSX)").arg(vehicles),
-        vehiclesFile,
-        vehicleFields,
-        "IMATRTICULE_VEHICULE",
-        "VEHICULE",
-        [vehicleFields](const da::Connection& db) -> kit::ImportCheck {
-            const auto subdivisions =
-                keysByName(db, "select ID_SUBDIVISION, LEB_SUBDIVISION from SUBDIVISION");
-            const auto known = existing(db, "select IMATRTICULE_VEHICULE from VEHICULE");
-            return [&db, subdivisions, known, vehicleFields](kit::ImportRow& row) -> QString {
-                if (known.contains(row.text("IMATRTICULE_VEHICULE").toUpper()))
-                    return QStringLiteral("Immatricule déjà enregistré.");
-                const auto subdivision = subdivisions.constFind(row.text("LEB_SUBDIVISION").toUpper());
-                if (subdivision == subdivisions.constEnd())
-                    return QStringLiteral("Annexe inconnue : %1").arg(row.text("LEB_SUBDIVISION"));
-                row.values.insert("ID_SUBDIVISION", *subdivision);
-                const QString state = row.text("BLOQUE_VEHICULE");
-                if (!state.isEmpty() && state != "Active" && state != "Bloque")
-                    return QStringLiteral("État inconnu : %1").arg(state);
-                QList<kit::ImportField> texts = vehicleFields;
-                texts.removeAt(3); // the subdivision is written as its key
-                return tooLong(db, "VEHICULE", row, texts);
-            };
-        },
-        [](const da::Connection& db) -> kit::ImportWriter {
-            return [&db](const kit::ImportRow& row) {
-                da::StoredProc(db, "VEHICULE_INS")
-                    .set("IMATRTICULE_VEHICULE", row.text("IMATRTICULE_VEHICULE"))
-                    .set("MAT_SERIE", row.text("MAT_SERIE"))
-                    .set("NOM_VEHICULE", row.text("NOM_VEHICULE"))
-                    .set("ID_SUBDIVISION", row.values.value("ID_SUBDIVISION"))
-                    .set("MARQUE_VEHICULE", row.text("MARQUE_VEHICULE"))
-                    .set("BLOQUE_VEHICULE", row.text("BLOQUE_VEHICULE"))
-                    .execute();
-            };
-        }};
-
+    SilentDialogs* dialogs = new SilentDialogs;
+    kit::DialogService::install(std::unique_ptr<kit::DialogService>(dialogs));
     try {
-        run(partsCase, database, parts);
-        run(vehiclesCase, database, vehicles);
+        da::Connection db;
+        db.open(database);
+        TF_Operation_entretion partsScreen(db);
+        run(QStringLiteral("%1 parts (XLSX)").arg(parts), partsScreen, db, partsFile, parts, *dialogs);
+        TF_vehicule vehiclesScreen(db);
+        run(QStringLiteral("%1 vehicles (XLSX)").arg(vehicles), vehiclesScreen, db, vehiclesFile, vehicles,
+            *dialogs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_import: %s\n", e.what());
         return 1;
