@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kit {
 
@@ -42,6 +43,9 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
 struct DryRunCancelled {};
 
 constexpr int kReasonsInSummary = 10;
+constexpr int kRowsMeasured = 200;
+constexpr int kWidestColumn = 220;
+constexpr int kWidestMessage = 420;
 
 } // namespace
 
@@ -298,11 +302,22 @@ void ImportDialog::verify() {
         return;
     }
     preview_->setRows(std::move(rows));
+    fitPreviewColumns();
     checked_ = true;
     countsLabel_->setText(
         tr("%1, %2.").arg(counted(preview_->acceptedCount(), tr("ligne acceptée"), tr("lignes acceptées")),
                           counted(preview_->rejectedCount(), tr("refusée"), tr("refusées"))));
     updateButtons();
+}
+
+// Columns as wide as what the first rows show, within bounds so that every column stays in sight.
+void ImportDialog::fitPreviewColumns() {
+    previewView_->horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
+    previewView_->resizeColumnsToContents();
+    for (int c = 0; c < preview_->columnCount(); ++c) {
+        const int widest = c == ImportPreviewModel::MessageColumn ? kWidestMessage : kWidestColumn;
+        previewView_->setColumnWidth(c, std::min(previewView_->columnWidth(c), widest));
+    }
 }
 
 void ImportDialog::runImport() {

@@ -78,6 +78,7 @@ private:
     void sheetChanged(int index);
     void invalidate();
     void updateButtons();
+    void fitPreviewColumns();
     QSet<QString> chosenOptions() const;
     QString summary(int imported) const;
 

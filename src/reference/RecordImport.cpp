@@ -78,8 +78,8 @@ void RecordImport::prepare(const QSet<QString>& options) {
             for (const da::Row& row : names.rows) {
                 const QString folded = fold(row.value(name).toString());
                 // Two rows of one name: the first one, as the screen's drop-down would find it.
-                if (!folded.isEmpty() && !lookup.keys.contains(folded))
-                    lookup.keys.insert(folded, row.value(key));
+                if (!folded.isEmpty() && !lookup.rows.contains(folded))
+                    lookup.rows.insert(folded, {row.value(key), row.value(name).toString()});
             }
         lookups_.insert(field.column, lookup);
     }
@@ -141,9 +141,10 @@ QString RecordImport::check(kit::ImportRow& row) const {
                 row.values.insert(field.column, nullKey());
                 continue;
             }
-            const auto found = lookup.keys.constFind(fold(text));
-            if (found != lookup.keys.constEnd()) {
-                row.values.insert(field.column, *found);
+            const auto found = lookup.rows.constFind(fold(text));
+            if (found != lookup.rows.constEnd()) {
+                row.values.insert(field.column, found->first);
+                row.values.insert(key, found->second); // the preview shows the name found
                 continue;
             }
             if (!lookup.createMissing)

@@ -36,7 +36,7 @@ public:
 
 private:
     struct Lookup {
-        QHash<QString, QVariant> keys; // folded name -> key
+        QHash<QString, QPair<QVariant, QString>> rows; // folded name -> key and name as stored
         bool createMissing = false;
     };
     static QString fieldKey(const EntryField& field);
