@@ -38,37 +38,17 @@ void writeWorkbook(const QString& path, const QStringList& header, int rows,
     workbook_close(workbook);
 }
 
-// The dialogs of the program answered at once: the bench reads the messages instead.
-class SilentDialogs : public kit::DialogService {
-public:
-    QStringList messages;
-    QMessageBox::StandardButton message(QWidget*, Icon, const QString&, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
-        messages << text;
-        return QMessageBox::Ok;
-    }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&,
-                                 const InputOptions&) override {
-        return std::nullopt;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
-};
-
 // The screen's own import, as "Importer…" runs it: the dialog reads the file and matches its
 // headers, the dry run checks every row through the screen's description (lookups by name,
 // coded values, column lengths, stored duplicates read once), the import writes through the
 // screen's insert procedure in one transaction.
 void run(const QString& name, reference::RecordMaintenanceScreen& screen, da::Connection& db,
-         const QString& file, int expectedRows, SilentDialogs& dialogs) {
+         const QString& file, int expectedRows, const QStringList& messages) {
     kit::ImportDialog dialog(db, std::make_unique<reference::RecordImport>(db, screen.description()), name);
     QElapsedTimer clock;
     clock.start();
     if (!dialog.loadFile(file)) {
-        std::printf("%s: %s\n", qPrintable(name),
-                    qPrintable(dialogs.messages.value(dialogs.messages.size() - 1)));
+        std::printf("%s: %s\n", qPrintable(name), qPrintable(messages.value(messages.size() - 1)));
         return;
     }
     const qint64 readMs = clock.elapsed();
@@ -78,7 +58,7 @@ void run(const QString& name, reference::RecordMaintenanceScreen& screen, da::Co
     clock.restart();
     dialog.runImport();
     const qint64 importMs = clock.elapsed();
-    const QString summary = dialogs.messages.value(dialogs.messages.size() - 1).section(u'\n', 0, 0);
+    const QString summary = messages.value(messages.size() - 1).section(u'\n', 0, 0);
     std::printf("%-28s read %5lld ms  dry run (read included) %5lld ms (target <= 2000)  import %5lld ms "
                 "(target <= 5000)  %d/%d rows accepted: %s%s\n",
                 qPrintable(name), readMs, dryRunMs, importMs, accepted, dialog.preview()->rowCount(),
@@ -137,16 +117,18 @@ int main(int argc, char** argv) {
                           r % 10 ? "Active" : "Bloque"};
                   });
 
-    SilentDialogs* dialogs = new SilentDialogs;
-    kit::DialogService::install(std::unique_ptr<kit::DialogService>(dialogs));
+    // Nobody answers: the bench reads the messages the import shows.
+    QStringList messages;
+    kit::DialogService::install(std::make_unique<kit::UnattendedDialogs>(
+        [&messages](const QString&, const QString& text) { messages << text; }));
     try {
         da::Connection db;
         db.open(database);
         TF_Operation_entretion partsScreen(db);
-        run(QStringLiteral("%1 parts (XLSX)").arg(parts), partsScreen, db, partsFile, parts, *dialogs);
+        run(QStringLiteral("%1 parts (XLSX)").arg(parts), partsScreen, db, partsFile, parts, messages);
         TF_vehicule vehiclesScreen(db);
         run(QStringLiteral("%1 vehicles (XLSX)").arg(vehicles), vehiclesScreen, db, vehiclesFile, vehicles,
-            *dialogs);
+            messages);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_import: %s\n", e.what());
         return 1;

@@ -111,4 +111,36 @@ bool WidgetDialogService::choosePrinter(QWidget* parent, QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+QMessageBox::StandardButton UnattendedDialogs::message(QWidget*, Icon, const QString& title,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton) {
+    if (sink_)
+        sink_(title, text);
+    if (defaultButton != QMessageBox::NoButton)
+        return defaultButton;
+    return buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+}
+
+std::optional<QString> UnattendedDialogs::input(QWidget*, const QString&, const QString&, const QString&,
+                                                const InputOptions&) {
+    return std::nullopt;
+}
+
+QString UnattendedDialogs::chooseFolder(QWidget*, const QString&, const QString&) {
+    return {};
+}
+
+QString UnattendedDialogs::openFile(QWidget*, const QString&, const QString&, const QString&) {
+    return {};
+}
+
+QString UnattendedDialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) {
+    return {};
+}
+
+bool UnattendedDialogs::choosePrinter(QWidget*, QPrinter&) {
+    return false;
+}
+
 } // namespace kit

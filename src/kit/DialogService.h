@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,29 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& path,
                      const QString& filter) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+};
+
+// Nobody is there to answer (snapshots, benches): every message is handed to the sink and gets
+// its default button (else Cancel when offered, else Ok); inputs and choosers are cancelled.
+class UnattendedDialogs : public DialogService {
+public:
+    using Sink = std::function<void(const QString& title, const QString& text)>;
+    explicit UnattendedDialogs(Sink sink) : sink_(std::move(sink)) {}
+
+    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
+    std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
+                                 const QString& initial, const InputOptions& options) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& path,
+                     const QString& filter) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+
+private:
+    Sink sink_;
 };
 
 } // namespace kit

@@ -29,27 +29,6 @@ QTextStream& err() {
     return stream;
 }
 
-// Nobody is there to answer: every dialog is written to the error output and gets its default.
-class UnattendedDialogs : public kit::DialogService {
-public:
-    QMessageBox::StandardButton message(QWidget*, Icon, const QString& title, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override {
-        err() << "message: " << title << ": " << text << Qt::endl;
-        if (defaultButton != QMessageBox::NoButton)
-            return defaultButton;
-        return buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
-    }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&,
-                                 const InputOptions&) override {
-        return std::nullopt;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
-};
-
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -71,7 +50,10 @@ void logIn(TMenu_principale& main, const QString& label) {
 } // namespace
 
 int runSnapshotMode(const QString& outputDir, const QString& organisation) {
-    kit::DialogService::install(std::make_unique<UnattendedDialogs>());
+    kit::DialogService::install(
+        std::make_unique<kit::UnattendedDialogs>([](const QString& title, const QString& text) {
+            err() << "message: " << title << ": " << text << Qt::endl;
+        }));
     if (!QDir().mkpath(outputDir)) {
         err() << "cannot create " << outputDir << Qt::endl;
         return 1;
