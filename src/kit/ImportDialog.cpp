@@ -131,6 +131,8 @@ ImportDialog::ImportDialog(const da::Connection& connection, std::unique_ptr<Imp
     layout->addWidget(previewLabel);
     layout->addWidget(previewView_, 1);
 
+    // The first thing to do is choosing the file.
+    choose->setFocus(Qt::OtherFocusReason);
     connect(choose, &QPushButton::clicked, this, &ImportDialog::chooseFile);
     connect(sheetBox_, &QComboBox::activated, this, &ImportDialog::sheetChanged);
     connect(checkButton_, &QPushButton::clicked, this, &ImportDialog::verify);
