@@ -1,6 +1,7 @@
 // A list written to XLSX reads back with the same headings and typed cells; the sheet is laid
 // out for reading (bold frozen heading, column formats, widths); a file that cannot be written
 // or work that stops half way leaves an existing file as it was and no partial file behind.
+#include "ClosedFolder.h"
 #include "sheets/PendingFile.h"
 #include "sheets/SheetReader.h"
 #include "sheets/XlsxWriter.h"
@@ -9,10 +10,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 using sheets::Row;
 using sheets::WrittenColumn;
@@ -34,29 +33,6 @@ QString described(const QVariant& cell) {
     if (cell.typeId() == QMetaType::QDateTime)
         return QStringLiteral("date-heure %1").arg(cell.toDateTime().toString(Qt::ISODateWithMs));
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(cell.typeName()), cell.toString());
-}
-
-// Leaves the folder closed to writing, also to root (through the immutable flag); false when
-// this machine allows neither.
-bool closeToWriting(const QString& folder) {
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    const QString probe = QDir(folder).filePath(QStringLiteral("probe"));
-    auto writable = [&] {
-        QFile file(probe);
-        const bool opened = file.open(QIODevice::WriteOnly);
-        file.remove();
-        return opened;
-    };
-    if (!writable())
-        return true;
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
-    return !writable();
-}
-
-void openToWriting(const QString& folder) {
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -241,15 +217,14 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("ancien contenu");
         }
-        if (!closeToWriting(closed.path())) {
-            openToWriting(closed.path());
+        ClosedFolder lock(closed.path());
+        if (!lock.isClosed())
             QSKIP("this machine lets every folder be written");
-        }
         QString error;
         const bool written =
             sheets::writeXlsx(file, QStringLiteral("Liste"), {{QStringLiteral("A")}}, {{1}}, &error);
         const QStringList files = QDir(closed.path()).entryList(QDir::Files | QDir::Hidden);
-        openToWriting(closed.path());
+        lock.open();
         QVERIFY(!written);
         QVERIFY2(error.startsWith(QStringLiteral("Impossible d'écrire le classeur")), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("n'accepte pas d'écriture")), qPrintable(error));
