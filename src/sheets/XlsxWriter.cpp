@@ -30,24 +30,6 @@ bool isListFormat(const QString& format) {
     return shape.match(format).hasMatch();
 }
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Excel's dates start in 1900 and end in 9999; others are written as the text they show.
 bool fitsExcel(const QDate& date) {
     return date.isValid() && date.year() >= 1900 && date.year() <= 9999;

@@ -2,7 +2,7 @@
 // its filters leave, the shown columns in the order the user sees them, typed values read back
 // as they were; a file that cannot be written, a cancel or a list that changes meanwhile leave
 // no file and an existing one as it was.
-#include "ClosedFolder.h"
+#include "FileHelpers.h"
 #include "ScriptedDialogs.h"
 #include "kit/Grid.h"
 #include "kit/GridExport.h"
@@ -32,11 +32,6 @@ Q_DECLARE_METATYPE(Setup)
 namespace {
 
 const QString kArabic = QStringLiteral("ملحقة الجزائر 🚚");
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A cell as text with its type, so that a failure shows which cell differs and how.
 QStringList described(const QVector<Row>& rows) {
@@ -255,11 +250,7 @@ private slots:
     }
     void suffixAddedOverAnExistingFileAsksFirst() {
         QFETCH(QMessageBox::StandardButton, answer);
-        {
-            QFile old(path("liste.xlsx"));
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("ancien");
-        }
+        QVERIFY(writeFile(path("liste.xlsx"), "ancien"));
         dialogs->answerPath(path("liste"));
         dialogs->answer(answer);
         grid->exportToExcel();
@@ -280,11 +271,7 @@ private slots:
         // A folder closed to writing: the file there stays as it was.
         QTemporaryDir closed;
         const QString kept = QDir(closed.path()).filePath("liste.xlsx");
-        {
-            QFile old(kept);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("ancien");
-        }
+        QVERIFY(writeFile(kept, "ancien"));
         ClosedFolder lock(closed.path());
         if (!lock.isClosed())
             QSKIP("this machine lets every folder be written");
@@ -324,11 +311,7 @@ private slots:
                             QVariant(), "", r});
         grid->setDataset(big.get());
         data.swap(big);
-        {
-            QFile old(path("liste.xlsx"));
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("ancien");
-        }
+        QVERIFY(writeFile(path("liste.xlsx"), "ancien"));
         bool dialogSeen = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {

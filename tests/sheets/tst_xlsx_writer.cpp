@@ -1,8 +1,7 @@
 // A list written to XLSX reads back with the same headings and typed cells; the sheet is laid
 // out for reading (bold frozen heading, column formats, widths); a file that cannot be written
 // or work that stops half way leaves an existing file as it was and no partial file behind.
-#include "ClosedFolder.h"
-#include "sheets/PendingFile.h"
+#include "FileHelpers.h"
 #include "sheets/SheetReader.h"
 #include "sheets/XlsxWriter.h"
 #include "sheets/ZipPackage.h"
@@ -18,11 +17,6 @@ using sheets::WrittenColumn;
 using sheets::XlsxWriter;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What a cell holds, with its type, for comparing read-back values.
 QString described(const QVariant& cell) {
@@ -212,11 +206,8 @@ private slots:
         QFETCH(bool, existing);
         QTemporaryDir closed;
         const QString file = QDir(closed.path()).filePath(QStringLiteral("liste.xlsx"));
-        if (existing) {
-            QFile old(file);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("ancien contenu");
-        }
+        if (existing)
+            QVERIFY(writeFile(file, "ancien contenu"));
         ClosedFolder lock(closed.path());
         if (!lock.isClosed())
             QSKIP("this machine lets every folder be written");

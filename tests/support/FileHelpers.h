@@ -6,6 +6,18 @@
 #include <QString>
 #include <unistd.h>
 
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes bytes as the whole content of a file; false when it cannot.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // A folder closed to writing while the object lives, also to root (through the immutable flag,
 // since root ignores permissions). isClosed() is false on a machine that allows neither: a
 // test then has nothing to show.
