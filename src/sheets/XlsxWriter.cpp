@@ -35,28 +35,49 @@ bool fitsExcel(const QDate& date) {
     return date.isValid() && date.year() >= 1900 && date.year() <= 9999;
 }
 
-// Characters a number needs as shown with its format, to size its column.
-double numberWidth(double value, const QString& format) {
-    const double digits = value == 0 ? 1 : std::floor(std::log10(std::fabs(value))) + 1;
+// How a column shows its numbers, read once from its format.
+struct NumberShape {
+    int decimals = -1; // -1: as stored
+    bool grouped = false;
+};
+
+NumberShape numberShape(const QString& format) {
+    if (!isListFormat(format))
+        return {};
     const qsizetype point = format.indexOf(QLatin1Char('.'));
-    const double decimals = format.isEmpty() ? (value == std::floor(value) ? 0 : 6)
-                            : point < 0      ? 0
-                                             : double(format.size() - point);
-    const double groups = format.contains(QLatin1Char(',')) ? std::max(0.0, (digits - 1) / 3) : 0;
-    return std::max(1.0, digits) + decimals + groups + (value < 0 ? 1 : 0);
+    return {point < 0 ? 0 : int(format.size() - point - 1), format.contains(QLatin1Char(','))};
+}
+
+// Characters a number needs as shown, to size its column (called for every number cell).
+double numberWidth(double value, const NumberShape& shape) {
+    const double magnitude = std::fabs(value);
+    double digits = 1;
+    for (double bound = 10; digits < 16 && magnitude >= bound; bound *= 10)
+        ++digits;
+    const double decimals = shape.decimals < 0    ? (magnitude == std::floor(magnitude) ? 0 : 7)
+                            : shape.decimals == 0 ? 0
+                                                  : shape.decimals + 1;
+    const double groups = shape.grouped ? std::floor((digits - 1) / 3) : 0;
+    return digits + decimals + groups + (value < 0 ? 1 : 0);
 }
 
 // Characters the longest line of a text needs.
 double textWidth(const QString& text) {
     qsizetype longest = 0;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
-        longest = std::max(longest, line.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text.at(i) == u'\n') {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+        }
     return double(longest);
 }
 
 // Controls other than tab and line breaks cannot appear in the sheet's XML.
 QString cellText(QString text) {
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    const auto control = [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; };
+    if (std::any_of(text.cbegin(), text.cend(), control))
+        text.removeIf(control);
     if (text.size() > XlsxWriter::kMaxText) {
         qsizetype keep = XlsxWriter::kMaxText;
         if (text.at(keep - 1).isHighSurrogate())
@@ -111,6 +132,7 @@ struct XlsxWriter::State {
     lxw_format* time = nullptr;
     QVector<WrittenColumn> columns;
     QVector<lxw_format*> numberFormats; // per column, null for numbers as stored
+    QVector<NumberShape> shapes;        // per column
     QVector<double> widths;             // per column, in characters
     int rows = 0;
     QString error;
@@ -137,7 +159,7 @@ bool XlsxWriter::State::writeCell(lxw_row_t row, int column, const QVariant& val
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return writeText(row, column, value.toString());
-        widths[column] = std::max(widths[column], numberWidth(number, columns[column].numberFormat));
+        widths[column] = std::max(widths[column], numberWidth(number, shapes[column]));
         return check(worksheet_write_number(sheet, row, col, number, numberFormats[column]));
     }
     switch (value.typeId()) {
@@ -216,6 +238,7 @@ XlsxWriter::XlsxWriter(const QString& path, const QString& sheetName, const QVec
             }
         }
         d->numberFormats << number;
+        d->shapes << numberShape(column.numberFormat);
         d->widths << std::max(kMinWidth, textWidth(column.caption) + kFilterButton);
     }
     for (int c = 0; c < columns.size(); ++c) {
