@@ -313,8 +313,9 @@ void benchExport(kit::Grid& grid, QWidget* window) {
     timer.start();
     kit::GridExportResult result;
     {
+        const int rows = grid.visibleRowCount();
         kit::ProgressDisplay progress(window, QStringLiteral("Exportation vers Excel…"),
-                                      grid.visibleRowCount());
+                                      rows + kit::exportCompressionShare(rows));
         result = kit::exportGrid(grid, file, QStringLiteral("Statistiques"), &progress);
     }
     const double ms = msSince(timer);

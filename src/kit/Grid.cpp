@@ -592,7 +592,7 @@ void Grid::exportToExcel() {
     }
     GridExportResult result;
     {
-        ProgressDisplay progress(this, tr("Exportation vers Excel…"), rows);
+        ProgressDisplay progress(this, tr("Exportation vers Excel…"), rows + exportCompressionShare(rows));
         result = exportGrid(*this, path, caption, &progress);
     }
     switch (result.status) {

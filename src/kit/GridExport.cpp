@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace kit {
 
@@ -54,6 +58,8 @@ GridExportResult exportGrid(const Grid& grid, const QString& path, const QString
             QObject::disconnect(watch);
     });
 
+    QElapsedTimer clock;
+    clock.start();
     sheets::XlsxWriter writer(path, sheetName, written);
     sheets::Row cells(columns.size());
     for (int i = 0; i < rows.size() && writer.ok(); ++i) {
@@ -69,17 +75,42 @@ GridExportResult exportGrid(const Grid& grid, const QString& path, const QString
             cells[c] = model->value(rows[i], columns[c]);
         writer.addRow(cells);
     }
-    if (progress && !progress->step(int(rows.size()))) {
+    // Compressing a large workbook takes seconds: it runs aside while the window stays
+    // painted, and a cancel meanwhile still leaves no file.
+    std::atomic<bool> closing = true;
+    bool closed = false;
+    std::thread closer([&] {
+        closed = writer.close();
+        closing = false;
+    });
+    // The bar moves on as the compression usually goes: about two thirds of the time the rows took.
+    const double expectedMs = std::max(1.0, clock.elapsed() * 0.7);
+    clock.restart();
+    bool cancelled = false;
+    while (closing) {
+        if (progress && !cancelled) {
+            const double share = std::min(1.0, clock.elapsed() / expectedMs);
+            cancelled =
+                !progress->step(int(rows.size()) + int(share * exportCompressionShare(int(rows.size()))));
+        }
+        QThread::msleep(10);
+    }
+    closer.join();
+    if (cancelled) {
         result.status = GridExportResult::Status::Cancelled;
         return result;
     }
-    if (!writer.finish()) {
+    if (!closed || !writer.commit()) {
         result.error = writer.error();
         return result;
     }
     result.status = GridExportResult::Status::Written;
     result.rows = writer.rowsWritten();
     return result;
+}
+
+int exportCompressionShare(int rows) {
+    return rows / 2;
 }
 
 QString exportFileName(const QString& caption) {

@@ -136,6 +136,7 @@ struct XlsxWriter::State {
     QVector<double> widths;             // per column, in characters
     int rows = 0;
     QString error;
+    bool closed = false;
     bool finished = false;
 };
 
@@ -265,7 +266,7 @@ int XlsxWriter::rowsWritten() const {
 }
 
 bool XlsxWriter::addRow(const Row& row) {
-    if (!ok() || d->finished)
+    if (!ok() || d->closed)
         return false;
     if (d->rows >= kMaxRows)
         return d->fail(tr("une feuille Excel ne tient que %1 lignes").arg(QLocale().toString(kMaxRows)));
@@ -278,9 +279,10 @@ bool XlsxWriter::addRow(const Row& row) {
     return true;
 }
 
-bool XlsxWriter::finish() {
-    if (!ok() || d->finished)
-        return d->finished;
+bool XlsxWriter::close() {
+    if (!ok() || d->closed)
+        return d->closed && ok();
+    d->closed = true;
     for (int c = 0; c < d->columns.size(); ++c)
         worksheet_set_column(d->sheet, lxw_col_t(c), lxw_col_t(c), std::min(kMaxWidth, d->widths[c] + 1),
                              nullptr);
@@ -292,11 +294,21 @@ bool XlsxWriter::finish() {
         return d->fail(closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
                            ? whyNotWritable(d->file.path())
                            : tr("l'écriture a échoué, le disque est peut-être plein"));
+    return true;
+}
+
+bool XlsxWriter::commit() {
+    if (!ok() || !d->closed || d->finished)
+        return d->finished;
     QString reason;
     if (!d->file.commit(&reason))
         return d->fail(reason);
     d->finished = true;
     return true;
+}
+
+bool XlsxWriter::finish() {
+    return close() && commit();
 }
 
 QString XlsxWriter::sheetNameFor(const QString& caption) {

@@ -46,6 +46,11 @@ public:
     // Closes the workbook and puts it in the target's place. False with error() set when the
     // file could not be written; the target is then as it was.
     bool finish();
+    // finish() in its two steps. close() writes the workbook out under the reserved name (the
+    // long part on a large sheet, which may run on another thread: nothing else may use the
+    // writer meanwhile); commit() then puts it in the target's place.
+    bool close();
+    bool commit();
 
     // Data rows a sheet can hold under its heading row.
     static constexpr int kMaxRows = 1048575;
