@@ -5,7 +5,7 @@
 // - on the statistics set (one row per part line, 42 columns) in a Grid with its filter row
 //   and a footer of one count and three sums: the first filter keystroke after a load, the
 //   later keystrokes, the footer recompute and the refresh of one row after a save, each
-//   until painted.
+//   until painted; then its export to Excel with all 42 columns shown.
 // Every figure is printed beside its target.
 //
 // Usage: bench_listings FOLDER.TRV [orders lines parts]   (the counts the folder was made with)
