@@ -295,47 +295,51 @@ private slots:
         QVERIFY(files().isEmpty());
     }
 
-    // Long work: the progress dialog lets the user stop, and a list reloaded meanwhile stops
-    // it too; neither leaves a file nor touches the one it would have replaced.
+    // Long work: the progress dialog lets the user stop, while the rows are written or while
+    // the workbook is compressed after them, and a list reloaded meanwhile stops it too; none
+    // leaves a file or touches the one it would have replaced.
     void stoppedExportLeavesTheOldFile_data() {
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("cancelled") << true;
-        QTest::newRow("list changed") << false;
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("cancelled while writing rows") << "rows";
+        QTest::newRow("cancelled while compressing") << "compression";
+        QTest::newRow("list changed") << "change";
     }
     void stoppedExportLeavesTheOldFile() {
-        QFETCH(bool, cancel);
+        QFETCH(QString, stop);
         auto big = std::make_unique<da::Dataset>(
             "LISTE", QStringList{"ID", "NAME", "PRICE", "DAY", "STAMP", "NOTE", "QTY"});
-        for (int r = 0; r < 300000; ++r)
+        const int count = 300000;
+        for (int r = 0; r < count; ++r)
             big->appendRow({r + 10, QString("Ligne %1").arg(r), r * 0.5, QDate(2020, 1, 1).addDays(r % 3000),
                             QVariant(), "", r});
         grid->setDataset(big.get());
         data.swap(big);
         QVERIFY(writeFile(path("liste.xlsx"), "ancien"));
-        bool dialogSeen = false;
+        int cancelledAt = -1; // where the bar stood when "Annuler" was clicked
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (!cancel) {
+            if (stop == "change") {
                 watch.stop();
                 data->appendRow({999999, "ajoutée"});
                 return;
             }
             auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!progress)
+            if (!progress || (stop == "compression" && progress->value() <= count))
                 return;
             watch.stop();
-            dialogSeen = true;
+            cancelledAt = progress->value();
             QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
         });
-        watch.start(cancel ? 10 : 100);
+        watch.start(stop == "change" ? 100 : 5);
         dialogs->answerPath(path("liste.xlsx"));
         grid->exportToExcel();
-        if (cancel) {
-            QVERIFY(dialogSeen);
-            QCOMPARE(dialogs->messages(), QStringList());
-        } else {
+        if (stop == "change") {
             QCOMPARE(dialogs->lastMessage(),
                      QString("La liste a changé pendant l'exportation : rien n'a été écrit."));
+        } else {
+            QVERIFY(cancelledAt >= 0);
+            QCOMPARE(cancelledAt > count, stop == "compression");
+            QCOMPARE(dialogs->messages(), QStringList());
         }
         QCOMPARE(fileBytes(path("liste.xlsx")), QByteArray("ancien"));
         QCOMPARE(files(), QStringList{"liste.xlsx"});
