@@ -107,8 +107,15 @@ lxw_datetime excelDateTime(const QDate& date, const QTime& time) {
 struct XlsxWriter::State {
     explicit State(const QString& path) : file(path) {}
     ~State() {
-        if (workbook)
-            lxw_workbook_free(workbook); // a workbook not finished is dropped unwritten
+        if (!workbook)
+            return;
+        // A workbook not finished is dropped unwritten. Freeing it leaves the rows' temporary
+        // file open (already unlinked, it would hold its disk space until the program ends).
+        if (sheet && sheet->optimize_tmpfile) {
+            fclose(sheet->optimize_tmpfile);
+            sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(workbook);
     }
 
     bool fail(const QString& reason) {
@@ -290,10 +297,12 @@ bool XlsxWriter::close() {
         worksheet_autofilter(d->sheet, 0, 0, lxw_row_t(d->rows), lxw_col_t(d->columns.size() - 1));
     lxw_workbook* workbook = std::exchange(d->workbook, nullptr);
     const lxw_error closed = workbook_close(workbook);
+    if (closed == LXW_ERROR_CREATING_XLSX_FILE)
+        return d->fail(whyNotWritable(d->file.path()));
+    if (closed == LXW_ERROR_CREATING_TMPFILE)
+        return d->fail(tr("le dossier temporaire du système refuse les fichiers de travail (plein ?)"));
     if (closed != LXW_NO_ERROR)
-        return d->fail(closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
-                           ? whyNotWritable(d->file.path())
-                           : tr("l'écriture a échoué, le disque est peut-être plein"));
+        return d->fail(tr("l'écriture a échoué, le disque est peut-être plein"));
     return true;
 }
 

@@ -247,6 +247,13 @@ private slots:
         const QString file = path(QStringLiteral("liste.xlsx"));
         QVERIFY(sheets::writeXlsx(file, QStringLiteral("Ancienne"), {{QStringLiteral("A")}}, {{1}}));
         const QByteArray before = fileBytes(file);
+        // The rows' temporary file is unlinked at once: only an open handle shows it still holds its space.
+        const auto openFiles = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                .size();
+        };
+        const qsizetype openBefore = openFiles();
         {
             XlsxWriter writer(file, QStringLiteral("Nouvelle"),
                               {{QStringLiteral("A")}, {QStringLiteral("B")}});
@@ -257,6 +264,7 @@ private slots:
         }
         QCOMPARE(fileBytes(file), before);
         QVERIFY(leftovers({QStringLiteral("liste.xlsx")}).isEmpty());
+        QCOMPARE(openFiles(), openBefore);
     }
 
     void finishedWriterReplacesTheFileWithReadableRights() {
