@@ -174,12 +174,6 @@ private:
 
 } // namespace
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members, bool deflated) {
     auto le16 = [](quint16 v) {
         QByteArray b(2, '\0');
@@ -207,7 +201,7 @@ void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& memb
     const quint32 directoryAt = quint32(archive.size());
     archive += directory + le32(0x06054b50) + le16(0) + le16(0) + le16(quint16(members.size())) +
                le16(quint16(members.size())) + le32(quint32(directory.size())) + le32(directoryAt) + le16(0);
-    writeFile(path, archive);
+    QVERIFY(writeFile(path, archive));
 }
 
 int serial(const QDate& date) {

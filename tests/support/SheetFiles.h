@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileHelpers.h"
 #include "sheets/Table.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 // written member by member, a workbook through libxlsxwriter, an OpenDocument spreadsheet, a
 // legacy BIFF8 workbook in its compound-file container.
 
-void writeFile(const QString& path, const QByteArray& bytes);
 void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members, bool deflated = false);
 // The day number a spreadsheet gives a date.
 int serial(const QDate& date);
