@@ -4,9 +4,11 @@
 #include "kit/ErrorDisplay.h"
 
 #include <QThread>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace orders {
 
@@ -138,6 +140,51 @@ private:
     std::unique_ptr<da::Connection> connection_;
 };
 
+// Hands the worker's engine the request to stop an outdated statement from a thread of its own:
+// the engine may take a few milliseconds to take the request, which the typing path must not.
+class PartSearchStopper {
+public:
+    explicit PartSearchStopper(PartSearchWorker* worker) : thread_([this, worker] { loop(worker); }) {}
+    ~PartSearchStopper() {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    PartSearchStopper(const PartSearchStopper&) = delete;
+    PartSearchStopper& operator=(const PartSearchStopper&) = delete;
+
+    void request() {
+        {
+            const std::lock_guard lock(mutex_);
+            pending_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void loop(PartSearchWorker* worker) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return pending_ || ending_; });
+            if (ending_)
+                return;
+            pending_ = false;
+            lock.unlock();
+            worker->cancelOutdated();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool ending_ = false;
+    std::thread thread_; // last: started once the members above exist
+};
+
 PartSearch::PartSearch(const da::Connection& connection, QObject* parent)
     : QObject(parent), results_(new da::Dataset(QStringLiteral("BIB_PIECES"), catalogueFields, this)),
       thread_(new QThread(this)), latest_(std::make_shared<std::atomic<quint64>>(0)) {
@@ -145,11 +192,13 @@ PartSearch::PartSearch(const da::Connection& connection, QObject* parent)
     worker_->moveToThread(thread_);
     thread_->setObjectName(QStringLiteral("PartSearch"));
     thread_->start();
+    stopper_ = std::make_unique<PartSearchStopper>(worker_);
 }
 
 PartSearch::~PartSearch() {
     // Whatever is still queued is skipped; the connection is closed in the thread that opened it.
     latest_->store(std::numeric_limits<quint64>::max());
+    stopper_.reset();
     worker_->cancelOutdated();
     PartSearchWorker* worker = worker_;
     QMetaObject::invokeMethod(worker, [worker] {
@@ -177,7 +226,7 @@ quint64 PartSearch::search(const QString& typed) {
                     [this](quint64 r, std::shared_ptr<SearchRows> rows) { receive(r, std::move(rows)); });
     });
     // The older text's statement would hold the worker for a whole scan of the catalogue.
-    worker->cancelOutdated();
+    stopper_->request();
     return request;
 }
 

@@ -11,6 +11,7 @@ class QThread;
 
 namespace orders {
 
+class PartSearchStopper;
 class PartSearchWorker;
 struct SearchRows;
 
@@ -53,6 +54,7 @@ private:
     da::Dataset* results_;
     QThread* thread_;
     PartSearchWorker* worker_;
+    std::unique_ptr<PartSearchStopper> stopper_;
     std::shared_ptr<std::atomic<quint64>> latest_;
     quint64 shown_ = 0;
     QString text_;
