@@ -75,24 +75,53 @@ class TestOrderAccessibility : public QObject {
 
     template <typename T> T* box(const QString& name) const { return child<T>(screen.data(), name); }
 
-    // Brings the screens to the mode of the case; the cases come mode after mode.
+    // Opens the entry screen as a user of a screen reader does: the tile found as a button by
+    // its caption, then its press action. Returns what failed, empty when the screen is open.
+    QString openFromTile() {
+        const QList<QAccessibleInterface*> tiles =
+            findByCaption(main.get(), "ETAT DE REPARATION", Kind::Button);
+        if (tiles.size() != 1)
+            return QString("%1 tiles named ETAT DE REPARATION").arg(tiles.size());
+        QAccessibleActionInterface* actions = tiles.first()->actionInterface();
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return "the tile cannot be pressed";
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        screen = qobject_cast<TF_Bon_Suivi_Auto*>(main->LMDFormDisplay1->screen());
+        if (!screen || !screen->isVisible())
+            return "the tile did not open the entry screen";
+        mode = "waiting";
+        return {};
+    }
+
+    // Brings the screens to a mode, from a fresh entry screen when that mode is behind.
     QObject* rootFor(const QString& wanted) {
-        if (wanted != mode) {
-            if (wanted == "header") {
+        static const QStringList modes{"waiting", "header", "lines", "picking"};
+        if (modes.indexOf(wanted) < modes.indexOf(mode)) {
+            picking.reset();
+            if (screen)
+                screen->close();
+            // The closed screen leaves the host panel once the event loop has run.
+            if (!QTest::qWaitFor([this] { return main->LMDFormDisplay1->isEmpty(); }) ||
+                !openFromTile().isEmpty())
+                return nullptr;
+        }
+        while (mode != wanted) {
+            const QString next = modes.at(modes.indexOf(mode) + 1);
+            if (next == "header") {
                 screen->newOrder();
                 // Both provider panels shown.
                 box<kit::ChoiceBox>("E20")->setText("interne et externe");
-            } else if (wanted == "lines") {
+            } else if (next == "lines") {
                 box<kit::LookupCombo>("E6")->setKeyValue(1);
                 box<kit::LookupCombo>("E21")->setKeyValue(1);
                 if (!screen->writeHeader())
                     return nullptr;
-            } else if (wanted == "picking") {
+            } else if (next == "picking") {
                 picking =
                     std::make_unique<TF_Choix_Operation_entretion>(f->connection(), screen->lineTarget());
                 picking->show();
             }
-            mode = wanted;
+            mode = next;
         }
         return wanted == "picking" ? static_cast<QObject*>(picking.get()) : main.get();
     }
@@ -121,17 +150,8 @@ private slots:
 
     // The tile is a button of the main window's tree, and pressing it opens the entry screen.
     void tileOpensTheEntryScreen() {
-        const QList<QAccessibleInterface*> tiles =
-            findByCaption(main.get(), "ETAT DE REPARATION", Kind::Button);
-        QCOMPARE(tiles.size(), 1);
-        QAccessibleActionInterface* actions = tiles.first()->actionInterface();
-        QVERIFY(actions);
-        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
-        actions->doAction(QAccessibleActionInterface::pressAction());
-        screen = qobject_cast<TF_Bon_Suivi_Auto*>(main->LMDFormDisplay1->screen());
-        QVERIFY(screen);
-        QVERIFY(screen->isVisible());
-        mode = "waiting";
+        const QString failure = openFromTile();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void everyBoxAndButtonIsFoundByItsCaption_data() {
@@ -198,7 +218,7 @@ private slots:
         QFETCH(QString, object);
         QVERIFY2(screen, "the entry screen was not opened from its tile");
         QObject* root = rootFor(mode);
-        QVERIFY2(root, "the header was not saved");
+        QVERIFY2(root, "the screens could not be brought to that mode");
         const QList<QAccessibleInterface*> found = findByCaption(root, caption, kind);
         const QStringList names = objectNames(found);
         QVERIFY2(names.contains(object), qPrintable(QString("found: %1").arg(names.join(", "))));
@@ -210,6 +230,34 @@ private slots:
             QVERIFY(
                 button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         }
+    }
+
+    // No button a user meets is nameless: an icon alone says nothing to a screen reader.
+    void everyShownButtonHasAName_data() {
+        QTest::addColumn<QString>("mode");
+        for (const char* mode : {"waiting", "header", "lines", "picking"})
+            QTest::newRow(mode) << mode;
+    }
+    void everyShownButtonHasAName() {
+        QFETCH(QString, mode);
+        QVERIFY2(screen, "the entry screen was not opened from its tile");
+        QObject* root = rootFor(mode);
+        QVERIFY(root);
+        QList<QAccessibleInterface*> all;
+        collect(QAccessible::queryAccessibleInterface(root), all);
+        QStringList nameless;
+        int buttons = 0;
+        for (QAccessibleInterface* face : std::as_const(all)) {
+            if (face->state().invisible || face->role() != QAccessible::Button)
+                continue;
+            ++buttons;
+            if (face->text(QAccessible::Name).trimmed().isEmpty())
+                nameless << (face->object() ? face->object()->objectName() + " (" +
+                                                  face->object()->metaObject()->className() + ")"
+                                            : QString("?"));
+        }
+        QVERIFY(buttons > 0);
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(", ")));
     }
 
     // The hidden rate box of the picking window stays out of the user's way.
