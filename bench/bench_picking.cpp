@@ -3,6 +3,7 @@
 // the rows shown, against the bare query of the same text.
 // Usage: bench_picking [parts] [rounds]
 
+#include "BenchTiming.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "kit/Grid.h"
@@ -23,6 +24,8 @@
 #include <ctime>
 
 namespace {
+
+using bench::median;
 
 // Designations made of a kind, a place, a make and a number, so that a typed fragment
 // matches a realistic share of the catalogue.
@@ -47,10 +50,6 @@ END)";
 double percentile(QVector<double> values, double share) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[qMin(values.size() - 1, qsizetype(values.size() * share))];
-}
-
-double median(const QVector<double>& values) {
-    return percentile(values, 0.5);
 }
 
 // Time the calling thread itself ran: on a busy machine the wall clock also counts the
@@ -145,16 +144,14 @@ int main(int argc, char** argv) {
         ratios << lastToShown / bareMs;
         std::printf("\"%s\": %d rows, keystroke median %.2f ms max %.2f ms, last key to rows %.1f ms, "
                     "bare query %.1f ms, ratio %.2f\n",
-                    qPrintable(box->text()), rows, median(roundKeys),
-                    *std::max_element(roundKeys.cbegin(), roundKeys.cend()), lastToShown, bareMs,
-                    lastToShown / bareMs);
+                    qPrintable(box->text()), rows, median(roundKeys), bench::maximum(roundKeys), lastToShown,
+                    bareMs, lastToShown / bareMs);
     }
     std::printf("\npicking search on %d parts (%d rounds)\n", parts, rounds);
     std::printf("  per keystroke on the typing path: median %.2f ms, 95th percentile %.2f ms, max %.2f ms "
                 "(target <= 5 ms); the GUI thread's own time at most %.2f ms\n",
-                median(keystrokes), percentile(keystrokes, 0.95),
-                *std::max_element(keystrokes.cbegin(), keystrokes.cend()),
-                *std::max_element(keystrokeCpu.cbegin(), keystrokeCpu.cend()));
+                median(keystrokes), percentile(keystrokes, 0.95), bench::maximum(keystrokes),
+                bench::maximum(keystrokeCpu));
     std::printf(
         "  last keystroke to rows shown: median %.1f ms; bare query median %.1f ms; ratio median %.2f "
         "(target <= 1.2)\n",
