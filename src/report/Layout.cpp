@@ -69,7 +69,11 @@ void markRole(LaidBand& band, TextRole role) {
 struct Source {
     da::Dataset* dataset = nullptr;
     QHash<QString, int> fields; // upper-case name -> index
-    int iterationRow = -1;      // the row a data band is on; -1: the dataset's current row
+    int iterationRow = -1;      // the row a data band is on; -1: none
+    // Until the first data band over the dataset runs, the first row that band prints: the
+    // bands before it (title, page header) show that row, as the report would when it starts
+    // on the dataset's first record. -1: the dataset's current row.
+    int leadRow = -1;
 };
 
 struct Accumulator {
@@ -168,8 +172,9 @@ private:
     double findCut(const LaidBand& band, double available);
 
     // data
-    void runSection(const Section& section, int sectionIndex);
+    void runSection(const Section& section, int sectionIndex, const std::vector<int>& order);
     std::vector<int> rowOrder(const Section& section, Source& source);
+    int firstPrintedRow(const Section& section, Source& source, const std::vector<int>& order);
     void accumulate(int dataBand);
     void resetAccumulators(Accumulator::Scope scope, int section = -1, int fromLevel = 0);
 
@@ -475,6 +480,8 @@ QVariant Engine::field(const FieldExpr& field) {
         return {};
     const Source& source = sources_[field.source];
     int row = source.iterationRow;
+    if (row < 0)
+        row = source.leadRow;
     if (row < 0)
         row = source.dataset->currentRow();
     if (row < 0 && source.dataset->count() > 0)
@@ -1078,11 +1085,26 @@ std::vector<int> Engine::rowOrder(const Section& section, Source& source) {
     return order;
 }
 
-void Engine::runSection(const Section& section, int sectionIndex) {
+int Engine::firstPrintedRow(const Section& section, Source& source, const std::vector<int>& order) {
+    const CompiledBand& data = bands_[section.data];
+    int first = -1;
+    for (int row : order) {
+        source.iterationRow = row;
+        if (!data.filter || toBool(evaluate(data.filter))) {
+            first = row;
+            break;
+        }
+    }
+    source.iterationRow = -1;
+    return first;
+}
+
+void Engine::runSection(const Section& section, int sectionIndex, const std::vector<int>& order) {
     const CompiledBand& data = bands_[section.data];
     if (data.source < 0)
         return;
     Source& source = sources_[data.source];
+    source.leadRow = -1;
     const int levels = int(section.headers.size());
     std::vector<QVariant> keys(levels);
     activeSection_ = &section;
@@ -1098,7 +1120,7 @@ void Engine::runSection(const Section& section, int sectionIndex) {
         }
     };
 
-    for (int row : rowOrder(section, source)) {
+    for (int row : order) {
         source.iterationRow = row;
         if (data.filter && !toBool(evaluate(data.filter))) {
             if (!rowDone())
@@ -1163,12 +1185,26 @@ void Engine::run() {
            bands_[steps_[first].band].band->type == Band::Type::ReportTitle)
         ++first;
     leadingTitles_.assign(steps_.begin(), steps_.begin() + first);
+    // Each section's rows in the order it prints them; a dataset shows the first of them
+    // until its first section runs.
+    std::vector<std::vector<int>> orders(sections_.size());
+    for (const Step& step : steps_) {
+        if (step.section < 0)
+            continue;
+        const Section& section = sections_[step.section];
+        const int source = bands_[section.data].source;
+        if (source < 0)
+            continue;
+        orders[step.section] = rowOrder(section, sources_[source]);
+        if (sources_[source].leadRow < 0)
+            sources_[source].leadRow = firstPrintedRow(section, sources_[source], orders[step.section]);
+    }
     startPage();
     leadingTitles_.clear();
     for (size_t i = first; i < steps_.size() && !cancelled_; ++i) {
         const Step& step = steps_[i];
         if (step.section >= 0)
-            runSection(sections_[step.section], step.section);
+            runSection(sections_[step.section], step.section, orders[step.section]);
         else
             placeBand(step.band);
     }

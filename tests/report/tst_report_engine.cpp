@@ -574,6 +574,58 @@ private slots:
         QVERIFY(dialogs->lastMessage().contains("« absent »"));
     }
 
+    // Bands printed before the data band over a dataset (title, page header) show the first
+    // row that band prints, whatever row the window's cursor is on; the dataset the band does
+    // not run over keeps showing its current row.
+    void bandsBeforeTheDataShowTheFirstRowPrinted_data() {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("rows as listed") << false << ""
+                                        << "2024/courant";
+        QTest::newRow("groups sorted") << true << ""
+                                       << "2023/courant";
+        QTest::newRow("first row filtered out") << false << "rows.\"Y\" <> 2024"
+                                                << "2025/courant";
+    }
+    void bandsBeforeTheDataShowTheFirstRowPrinted() {
+        QFETCH(bool, sorted);
+        QFETCH(QString, filter);
+        QFETCH(QString, title);
+        da::Dataset rows("rows", {"Y", "G"});
+        const QList<QPair<int, QString>> values = {{2024, "b"}, {2025, "b"}, {2023, "a"}};
+        for (const auto& [year, group] : values) {
+            const int row = rows.appendRow();
+            rows.setValue(row, "Y", year);
+            rows.setValue(row, "G", group);
+        }
+        rows.setCurrentRow(1);
+        da::Dataset other("other", {"V"});
+        other.appendRow();
+        other.setValue(0, "V", "premier");
+        other.appendRow();
+        other.setValue(1, "V", "courant");
+        other.setCurrentRow(1);
+        Band header =
+            band(Band::Type::GroupHeader, "Group", 6, {textObject("G", 0, 0, 40, 5, "g[rows.\"G\"]")});
+        header.condition = "rows.\"G\"";
+        Band data = band(Band::Type::MasterData, "Data", 6, {textObject("Y", 0, 0, 40, 5, "y[rows.\"Y\"]")});
+        data.dataset = "rows";
+        data.sortGroups = sorted;
+        data.filter = filter;
+        Report r;
+        r.definition().bands = {band(Band::Type::ReportTitle, "Title", 10,
+                                     {textObject("T", 0, 0, 80, 5, "[rows.\"Y\"]/[other.\"V\"]")}),
+                                header, data};
+        r.bind(&rows);
+        r.bind(&other);
+        QVERIFY2(r.prepare(), qPrintable(r.errors().join('|')));
+        const QStringList texts = allTexts(r.prepared());
+        QCOMPARE(texts.first(), title);
+        QCOMPARE(texts.at(2).mid(1), title.left(4)); // the first data row printed
+        QCOMPARE(rows.currentRow(), 1);
+    }
+
     // ---------------------------------------------------------------- exports
 
     void pdfTextIsReadableByAPdfReader() {
