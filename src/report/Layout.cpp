@@ -558,7 +558,7 @@ Engine::TextContent Engine::textContent(const CompiledObject& compiled) {
         content.measured = *compiled.constantLines;
     } else {
         QString text = evaluateText(compiled, &content.value, false);
-        while (!text.isEmpty() && text.back().isSpace()) // an empty last line takes no room
+        while (!text.isEmpty() && std::as_const(text).back().isSpace()) // an empty last line takes no room
             text.chop(1);
         const double available = std::max(0.0, object.width - 2 * kPadX);
         content.measured = measurer_.measure(text, compiled.font, object.font, available, object.wordWrap);
@@ -749,6 +749,7 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
     // First the heights objects need, then the band's height, then the items at final size.
     std::vector<double> heights(band.objects.size());
     std::vector<TextContent> texts(band.objects.size());
+    laid.items.reserve(band.objects.size() * 2); // a frame and its text
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const CompiledObject& compiled = band.objects[i];
         const ReportObject& object = *compiled.object;
