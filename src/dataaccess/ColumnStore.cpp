@@ -183,30 +183,30 @@ void Column::becomeVariants() {
     variants_ = std::move(values);
 }
 
+template <typename T, typename Stored>
+bool Column::appendPlain(const QVariant& value, int type, std::vector<Stored>& values) {
+    if (value.typeId() != type)
+        return false;
+    values.push_back(Stored(*static_cast<const T*>(value.constData())));
+    nulls_.push_back(false);
+    return true;
+}
+
 void Column::append(const QVariant& value) {
     // The common case while loading: a value of the column's own kind.
     if (!value.isNull()) {
         switch (kind_) {
         case Kind::Int:
-            if (value.typeId() == QMetaType::Int) {
-                ints_.push_back(*static_cast<const int*>(value.constData()));
-                nulls_.push_back(false);
+            if (appendPlain<int>(value, QMetaType::Int, ints_))
                 return;
-            }
             break;
         case Kind::Int64:
-            if (value.typeId() == QMetaType::LongLong) {
-                longs_.push_back(*static_cast<const qlonglong*>(value.constData()));
-                nulls_.push_back(false);
+            if (appendPlain<qlonglong>(value, QMetaType::LongLong, longs_))
                 return;
-            }
             break;
         case Kind::Double:
-            if (value.typeId() == QMetaType::Double) {
-                doubles_.push_back(*static_cast<const double*>(value.constData()));
-                nulls_.push_back(false);
+            if (appendPlain<double>(value, QMetaType::Double, doubles_))
                 return;
-            }
             break;
         case Kind::Date:
             if (value.typeId() == QMetaType::QDate) {

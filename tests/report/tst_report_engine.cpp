@@ -601,10 +601,8 @@ private slots:
         }
         rows.setCurrentRow(1);
         da::Dataset other("other", {"V"});
-        other.appendRow();
-        other.setValue(0, "V", "premier");
-        other.appendRow();
-        other.setValue(1, "V", "courant");
+        for (const char* value : {"premier", "courant"})
+            other.setValue(other.appendRow(), "V", value);
         other.setCurrentRow(1);
         Band header =
             band(Band::Type::GroupHeader, "Group", 6, {textObject("G", 0, 0, 40, 5, "g[rows.\"G\"]")});
