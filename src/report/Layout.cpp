@@ -70,9 +70,9 @@ struct Source {
     da::Dataset* dataset = nullptr;
     QHash<QString, int> fields; // upper-case name -> index
     int iterationRow = -1;      // the row a data band is on; -1: none
-    // Until the first data band over the dataset runs, the first row that band prints: the
-    // bands before it (title, page header) show that row, as the report would when it starts
-    // on the dataset's first record. -1: the dataset's current row.
+    // Until the first data band over the dataset runs, its first row: the bands before it
+    // (title, page header) show the first listed row, as a report that starts on the dataset's
+    // first record does, whatever the band's sorting and filter. -1: the dataset's current row.
     int leadRow = -1;
 };
 
@@ -172,9 +172,8 @@ private:
     double findCut(const LaidBand& band, double available);
 
     // data
-    void runSection(const Section& section, int sectionIndex, const std::vector<int>& order);
+    void runSection(const Section& section, int sectionIndex);
     std::vector<int> rowOrder(const Section& section, Source& source);
-    int firstPrintedRow(const Section& section, Source& source, const std::vector<int>& order);
     void accumulate(int dataBand);
     void resetAccumulators(Accumulator::Scope scope, int section = -1, int fromLevel = 0);
 
@@ -1086,21 +1085,7 @@ std::vector<int> Engine::rowOrder(const Section& section, Source& source) {
     return order;
 }
 
-int Engine::firstPrintedRow(const Section& section, Source& source, const std::vector<int>& order) {
-    const CompiledBand& data = bands_[section.data];
-    int first = -1;
-    for (int row : order) {
-        source.iterationRow = row;
-        if (!data.filter || toBool(evaluate(data.filter))) {
-            first = row;
-            break;
-        }
-    }
-    source.iterationRow = -1;
-    return first;
-}
-
-void Engine::runSection(const Section& section, int sectionIndex, const std::vector<int>& order) {
+void Engine::runSection(const Section& section, int sectionIndex) {
     const CompiledBand& data = bands_[section.data];
     if (data.source < 0)
         return;
@@ -1121,7 +1106,7 @@ void Engine::runSection(const Section& section, int sectionIndex, const std::vec
         }
     };
 
-    for (int row : order) {
+    for (int row : rowOrder(section, source)) {
         source.iterationRow = row;
         if (data.filter && !toBool(evaluate(data.filter))) {
             if (!rowDone())
@@ -1186,26 +1171,16 @@ void Engine::run() {
            bands_[steps_[first].band].band->type == Band::Type::ReportTitle)
         ++first;
     leadingTitles_.assign(steps_.begin(), steps_.begin() + first);
-    // Each section's rows in the order it prints them; a dataset shows the first of them
-    // until its first section runs.
-    std::vector<std::vector<int>> orders(sections_.size());
-    for (const Step& step : steps_) {
-        if (step.section < 0)
-            continue;
-        const Section& section = sections_[step.section];
-        const int source = bands_[section.data].source;
-        if (source < 0)
-            continue;
-        orders[step.section] = rowOrder(section, sources_[source]);
-        if (sources_[source].leadRow < 0)
-            sources_[source].leadRow = firstPrintedRow(section, sources_[source], orders[step.section]);
-    }
+    for (const auto& section : sections_)
+        if (const int source = bands_[section.data].source;
+            source >= 0 && sources_[source].dataset->count() > 0)
+            sources_[source].leadRow = 0;
     startPage();
     leadingTitles_.clear();
     for (size_t i = first; i < steps_.size() && !cancelled_; ++i) {
         const Step& step = steps_[i];
         if (step.section >= 0)
-            runSection(sections_[step.section], step.section, orders[step.section]);
+            runSection(sections_[step.section], step.section);
         else
             placeBand(step.band);
     }

@@ -574,24 +574,22 @@ private slots:
         QVERIFY(dialogs->lastMessage().contains("« absent »"));
     }
 
-    // Bands printed before the data band over a dataset (title, page header) show the first
-    // row that band prints, whatever row the window's cursor is on; the dataset the band does
-    // not run over keeps showing its current row.
-    void bandsBeforeTheDataShowTheFirstRowPrinted_data() {
+    // Bands printed before the data band over a dataset (title, page header) show its first
+    // listed row, whatever row the window's cursor is on and however the band sorts or
+    // filters; the dataset no band runs over keeps showing its current row.
+    void bandsBeforeTheDataShowTheFirstListedRow_data() {
         QTest::addColumn<bool>("sorted");
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("rows as listed") << false << ""
-                                        << "2024/courant";
-        QTest::newRow("groups sorted") << true << ""
-                                       << "2023/courant";
+        QTest::addColumn<QString>("firstPrinted");
+        QTest::newRow("rows as listed") << false << QString() << "y2024";
+        QTest::newRow("groups sorted") << true << QString() << "y2023";
         QTest::newRow("first row filtered out") << false << "rows.\"Y\" <> 2024"
-                                                << "2025/courant";
+                                                << "y2025";
     }
-    void bandsBeforeTheDataShowTheFirstRowPrinted() {
+    void bandsBeforeTheDataShowTheFirstListedRow() {
         QFETCH(bool, sorted);
         QFETCH(QString, filter);
-        QFETCH(QString, title);
+        QFETCH(QString, firstPrinted);
         da::Dataset rows("rows", {"Y", "G"});
         const QList<QPair<int, QString>> values = {{2024, "b"}, {2025, "b"}, {2023, "a"}};
         for (const auto& [year, group] : values) {
@@ -619,8 +617,8 @@ private slots:
         r.bind(&other);
         QVERIFY2(r.prepare(), qPrintable(r.errors().join('|')));
         const QStringList texts = allTexts(r.prepared());
-        QCOMPARE(texts.first(), title);
-        QCOMPARE(texts.at(2).mid(1), title.left(4)); // the first data row printed
+        QCOMPARE(texts.first(), QString("2024/courant"));
+        QCOMPARE(texts.at(2), firstPrinted);
         QCOMPARE(rows.currentRow(), 1);
     }
 

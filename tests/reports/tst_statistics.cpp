@@ -334,8 +334,8 @@ private slots:
         QVERIFY(!all.contains("Filtre à air"));
     }
 
-    // The month sheet's year is that of the first line printed, wherever the grid's cursor is.
-    void monthTitleShowsTheYearOfTheFirstLinePrinted() {
+    // The month sheet's year is that of the first listed line, wherever the grid's cursor is.
+    void monthTitleShowsTheYearOfTheFirstListedLine() {
         Window w;
         w.f.addOrder(70, 1, 1, QDate(2024, 12, 20), {{1, "Filtre à huile", 1, 10}});
         w.setRange(QDate(2024, 12, 1), QDate(2025, 1, 31));
