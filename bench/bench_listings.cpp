@@ -5,37 +5,49 @@
 // - on the statistics set (one row per part line, 42 columns) in a Grid with its filter row
 //   and a footer of one count and three sums: the first filter keystroke after a load, the
 //   later keystrokes, the footer recompute and the refresh of one row after a save, each
-//   until painted.
+//   until painted; then its export to Excel with all 42 columns shown.
 // Every figure is printed beside its target.
 //
 // Usage: bench_listings FOLDER.TRV [orders lines parts]   (the counts the folder was made with)
 // Environment: BENCH_RUNS pairs of runs per listing (default 7); BENCH_ONLY a part of the
 // listings' names (the others and the grid are skipped), e.g. BENCH_ONLY="order list".
 
+#include "BenchTiming.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/Grid.h"
+#include "kit/GridExport.h"
+#include "kit/ProgressDisplay.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
+
+using bench::maximum;
+using bench::median;
+using bench::msSince;
+using bench::paintNow;
+using bench::verdict;
 
 // The order list "Tous les Fiches" of TF_Liste_Bon_Suivi (BON_SUIVI): the order columns, then
 // the provider's current data read by one scalar subquery per column.
@@ -92,32 +104,12 @@ qint64 heapInUse() {
     return qint64(info.uordblks + info.hblkhd);
 }
 
-double median(QVector<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double maximum(const QVector<double>& values) {
-    return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
-}
-
 // Processor time of the whole program (the embedded engine's threads included): unlike the
 // wall clock, it does not count the time other programs of a shared machine take.
 double processorMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double msSince(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
-
-const char* verdict(bool pass) {
-    return pass ? "PASS" : "MISS";
 }
 
 // The bare fetch the Dataset is measured against: the same SQL and parameters through the
@@ -296,12 +288,6 @@ const QList<kit::GridSummary> kStatisticsFooter = {{"ID_REPARATION", kit::GridSu
                                                    {"MONTANT_HT_PIECES", kit::GridSummary::Sum, "0.00"},
                                                    {"MONTANT_TTC_PIECES", kit::GridSummary::Sum, "0.00"}};
 
-// Until the window shows the result: posted work done, then a paint of the whole window.
-void paintNow(QWidget* window) {
-    QCoreApplication::processEvents();
-    window->repaint();
-}
-
 // Lets the event loop run as a user would between a load and the first key.
 void idle(int ms) {
     QElapsedTimer timer;
@@ -332,6 +318,52 @@ void backspace(kit::Grid& grid, QWidget* window, int count, QVector<double>& tim
     for (int i = 0; i < count; ++i)
         times << pressKey(window,
                           [&] { QTest::keyClick(grid.columnFilterEdit(kFilterField), Qt::Key_Backspace); });
+}
+
+// Peak resident memory of the process so far.
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// "Exporter vers Excel…" of the whole listing with every column of the query shown, through
+// the progress display the user gets.
+void benchExport(kit::Grid& grid, QWidget* window) {
+    QList<kit::GridColumn> every;
+    for (const QString& field : grid.dataset()->fieldNames())
+        every.append({.field = field, .caption = field, .width = 80});
+    for (const kit::GridColumn& shown : statisticsColumns())
+        for (kit::GridColumn& column : every)
+            if (column.field.compare(shown.field, Qt::CaseInsensitive) == 0)
+                column = {.field = column.field,
+                          .caption = shown.caption,
+                          .width = shown.width,
+                          .format = shown.format};
+    grid.setColumns(every);
+    paintNow(window);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("statistiques.xlsx"));
+    const double peakBefore = peakMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    kit::GridExportResult result;
+    {
+        const int rows = grid.visibleRowCount();
+        kit::ProgressDisplay progress(window, QStringLiteral("Exportation vers Excel…"),
+                                      rows + kit::exportCompressionShare(rows));
+        result = kit::exportGrid(grid, file, QStringLiteral("Statistiques"), &progress);
+    }
+    const double ms = msSince(timer);
+    if (result.status != kit::GridExportResult::Status::Written) {
+        std::printf("  export to Excel failed: %s\n", qPrintable(result.error));
+        return;
+    }
+    std::printf("  %-44s %8.0f ms  (%d rows x %d columns, %.2f us per cell; file %.1f MB; peak memory "
+                "+%.0f MB)\n",
+                "export to Excel of the whole listing", ms, result.rows, int(every.size()),
+                ms * 1000.0 / (double(result.rows) * double(every.size())),
+                QFileInfo(file).size() / 1048576.0, peakMegabytes() - peakBefore);
 }
 
 void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
@@ -460,6 +492,8 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     measureRefresh("one-row refresh after a save, listing SQL");
     rows.setRowSql(kStatisticsRowSql);
     measureRefresh("one-row refresh after a save, by-key SQL");
+
+    benchExport(*grid, &window);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the rows shown, against the bare query of the same text.
 // Usage: bench_picking [parts] [rounds]
 
+#include "BenchTiming.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "kit/Grid.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 
 namespace {
+
+using bench::median;
 
 // Designations made of a kind, a place, a make and a number, so that a typed fragment
 // matches a realistic share of the catalogue.
@@ -40,11 +43,6 @@ BEGIN
     I = I + 1;
   END
 END)";
-
-double median(QVector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 
 void typeKey(QWidget* box, QChar c) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));

@@ -8,6 +8,7 @@
 //
 // Usage: bench_register FOLDER.TRV
 
+#include "BenchTiming.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
@@ -26,31 +27,11 @@
 
 namespace {
 
-double median(QVector<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double maximum(const QVector<double>& values) {
-    return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
-}
-
-double msSince(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
-
-const char* verdict(bool pass) {
-    return pass ? "PASS" : "MISS";
-}
-
-// Until the window shows the result: posted work done, then a paint of the whole window.
-void paintNow(QWidget* window) {
-    QCoreApplication::processEvents();
-    window->repaint();
-}
+using bench::maximum;
+using bench::median;
+using bench::msSince;
+using bench::paintNow;
+using bench::verdict;
 
 int bareFetch(const da::Connection& connection, const QString& sql) {
     QSqlQuery query(connection.database());

@@ -2,7 +2,7 @@
 # Builds the benches (Release, in their own build folder), makes the large working folder once
 # (50,000 orders, 200,000 lines, 100,000 parts; kept in the build folder and made again only when
 # the schema or the generator changes), then prints in one run: the listings against the bare
-# fetch, the statistics grid's keystroke, footer and one-row refresh times, the heap per row, the
+# fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
 # order register's listing, cursor move and one-row refresh times, the report engine's figures,
 # and the import of a parts catalogue and a vehicle list.
 # Usage: bench/run_bench.sh [build-dir]

@@ -1,9 +1,16 @@
 #include "kit/Grid.h"
 
+#include "kit/DialogService.h"
 #include "kit/FocusLook.h"
+#include "kit/GridExport.h"
 #include "kit/NumberFormat.h"
+#include "kit/ProgressDisplay.h"
+#include "sheets/XlsxWriter.h"
 
+#include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
@@ -231,10 +239,18 @@ Grid::Grid(QWidget* parent)
             [this](const QModelIndex& index) { emit rowClicked(model_->sourceRow(index.row())); });
     connect(view_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowActivated(model_->sourceRow(index.row())); });
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        emit contextMenuRequested(view_->viewport()->mapToGlobal(pos),
-                                  model_->sourceRow(view_->indexAt(pos).row()));
-    });
+    exportAction_ = new QAction(tr("Exporter vers Excel…"), this);
+    exportAction_->setObjectName(QStringLiteral("exportExcel"));
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    exportAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    exportAction_->setShortcutVisibleInContextMenu(true);
+    exportAction_->setStatusTip(tr("Enregistre les lignes et les colonnes affichées dans un classeur Excel"));
+    addAction(exportAction_);
+    connect(exportAction_, &QAction::triggered, this, &Grid::exportToExcel);
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("gridMenu"));
+    menu_->addAction(exportAction_);
+    connect(view_, &QWidget::customContextMenuRequested, this, &Grid::showContextMenu);
     connect(header_, &QWidget::customContextMenuRequested, this, &Grid::showHeaderMenu);
     const auto repaintFooter = [this] { footer_->update(); };
     connect(header_, &QHeaderView::sectionResized, footer_, repaintFooter);
@@ -509,6 +525,90 @@ void Grid::showHeaderMenu(const QPoint& pos) {
         connect(action, &QAction::toggled, this, [this, field](bool on) { setColumnVisible(field, on); });
     }
     menu.exec(header_->mapToGlobal(pos));
+}
+
+void Grid::setContextMenu(QMenu* menu) {
+    if (!menu || menu == menu_)
+        return;
+    if (menu_->parent() == this && menu_->objectName() == QLatin1String("gridMenu"))
+        menu_->deleteLater();
+    menu_ = menu;
+    menu_->addSeparator();
+    menu_->addAction(exportAction_);
+}
+
+void Grid::showContextMenu(const QPoint& pos) {
+    const int row = model_->sourceRow(view_->indexAt(pos).row());
+    if (row >= 0 && dataset())
+        dataset()->setCurrentRow(row);
+    const QPoint global = view_->viewport()->mapToGlobal(pos);
+    emit contextMenuRequested(global, row);
+    menu_->popup(global);
+}
+
+QString Grid::exportCaption() const {
+    if (!exportCaption_.isEmpty())
+        return exportCaption_;
+    for (const QWidget* widget = this; widget; widget = widget->parentWidget())
+        if (!widget->windowTitle().isEmpty())
+            return widget->windowTitle();
+    return {};
+}
+
+void Grid::exportToExcel() {
+    if (locked_ || !dataset())
+        return;
+    const QString title = tr("Exporter vers Excel");
+    const int rows = model_->rowCount();
+    if (rows > sheets::XlsxWriter::kMaxRows) {
+        dialogs().message(
+            this, DialogService::Icon::Warning, title,
+            tr("La liste compte %1 lignes ; une feuille Excel n'en tient que %2. Filtrez la liste "
+               "avant de l'exporter.")
+                .arg(QLocale().toString(rows), QLocale().toString(sheets::XlsxWriter::kMaxRows)));
+        return;
+    }
+    // The folder of the last export of this session, else the user's documents.
+    static QString lastFolder;
+    QString folder = lastFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString caption = exportCaption();
+    QString path = dialogs().saveFile(this, title, QDir(folder).filePath(exportFileName(caption)),
+                                      tr("Classeur Excel (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+        path += QStringLiteral(".xlsx");
+        // The chooser asked about the name typed, not about this one.
+        if (QFileInfo::exists(path) &&
+            dialogs().message(this, DialogService::Icon::Question, title,
+                              tr("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    GridExportResult result;
+    {
+        ProgressDisplay progress(this, tr("Exportation vers Excel…"), rows + exportCompressionShare(rows));
+        result = exportGrid(*this, path, caption, &progress);
+    }
+    switch (result.status) {
+    case GridExportResult::Status::Written:
+        lastFolder = QFileInfo(path).absolutePath();
+        dialogs().message(
+            this, DialogService::Icon::Information, title,
+            (result.rows > 1 ? tr("%1 lignes exportées vers « %2 ».") : tr("%1 ligne exportée vers « %2 »."))
+                .arg(QLocale().toString(result.rows), QDir::toNativeSeparators(path)));
+        break;
+    case GridExportResult::Status::Failed:
+        dialogs().message(this, DialogService::Icon::Warning, title, result.error);
+        break;
+    case GridExportResult::Status::Cancelled:
+        break;
+    }
 }
 
 void Grid::applyColumnLayout() {

@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QTableView;
 
 namespace kit {
@@ -24,6 +26,7 @@ struct GridSummary {
 // headers that filters the fetched rows at each keystroke, an optional footer with counts
 // and sums, a row indicator and whole-row selection. Its selected row and the dataset's
 // current row follow each other both ways. A locked grid ignores mouse and keyboard.
+// Its context menu (and Ctrl+Shift+E) exports what it shows to an Excel workbook.
 class Grid : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +75,20 @@ public:
     // Where a row is drawn, in the view's viewport coordinates (invalid when not shown).
     QRect rowRect(int sourceRow) const;
 
+    // The context menu: the grid's own, or the one a screen gave with its own entries, to
+    // which the grid adds its entries after a separator. A right click makes the row under the
+    // mouse current before the menu shows.
+    void setContextMenu(QMenu* menu);
+    QMenu* contextMenu() const { return menu_; }
+    // "Exporter vers Excel…" (object name "exportExcel"), also on Ctrl+Shift+E.
+    QAction* exportAction() const { return exportAction_; }
+    // What names the exported file and its sheet; the nearest window caption when not set.
+    void setExportCaption(const QString& caption) { exportCaption_ = caption; }
+    QString exportCaption() const;
+    // Asks for a file name, then writes the rows shown with the columns shown to it, with
+    // progress and "Annuler"; says how many rows were written or why nothing was.
+    void exportToExcel();
+
     QTableView* view() const { return view_; }
     QLineEdit* filterEdit() const;
     GridModel* model() const { return model_; }
@@ -93,6 +110,7 @@ private:
     void followView(const QModelIndex& current);
     void afterRowsChanged();
     void showHeaderMenu(const QPoint& pos);
+    void showContextMenu(const QPoint& pos);
     void applyColumnLayout();
     void fitColumns();
     void updateFooter();
@@ -102,6 +120,9 @@ private:
     QTableView* view_;
     FilterHeader* header_;
     GridFooter* footer_;
+    QAction* exportAction_;
+    QMenu* menu_;
+    QString exportCaption_;
     QList<GridSummary> summaries_;
     mutable QHash<QString, QString> summaryTexts_;
     FilterMode filterMode_ = FilterMode::AllColumns;

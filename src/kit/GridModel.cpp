@@ -169,6 +169,12 @@ QString GridModel::displayText(int sourceRow, int column) const {
     return formatValue(source_->value(sourceRow, fieldOfColumn_[column]), columns_[column].format);
 }
 
+QVariant GridModel::value(int sourceRow, int column) const {
+    if (!source_ || column < 0 || column >= columns_.size() || fieldOfColumn_[column] < 0)
+        return {};
+    return source_->value(sourceRow, fieldOfColumn_[column]);
+}
+
 void GridModel::mapFields() {
     fieldOfColumn_.clear();
     for (const GridColumn& column : columns_)

@@ -66,6 +66,8 @@ public:
     int rowOf(int sourceRow) const; // -1 when filtered out
     const QVector<int>& sourceRows() const { return rows_; }
     QString displayText(int sourceRow, int column) const;
+    // The dataset's value under that column, as stored (null for a field the dataset lacks).
+    QVariant value(int sourceRow, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

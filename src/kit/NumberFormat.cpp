@@ -1,5 +1,7 @@
 #include "kit/NumberFormat.h"
 
+#include "sheets/Table.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <cmath>
@@ -19,19 +21,7 @@ QString formatNumber(double value, const QString& format, const QLocale& locale)
 }
 
 bool isNumeric(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return sheets::isNumber(value);
 }
 
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale) {

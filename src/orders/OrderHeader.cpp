@@ -7,6 +7,7 @@
 #include "kit/ErrorDisplay.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
+#include "orders/OrderBoxes.h"
 
 #include <QAbstractItemView>
 #include <QDate>
@@ -34,16 +35,6 @@ kit::DateBox* dateBox(const QString& name, QWidget* parent) {
     auto* box = new kit::DateBox(parent);
     box->setObjectName(name);
     box->setFixedWidth(110);
-    return box;
-}
-
-kit::ChoiceBox* choiceBox(const QString& name, const QStringList& choices, const QString& column,
-                          const da::Connection& connection, QWidget* parent) {
-    auto* box = new kit::ChoiceBox(choices, parent);
-    box->setObjectName(name);
-    int length = 0;
-    kit::ErrorDisplay::run([&] { length = connection.textColumnLength(orderTable, column); }, parent);
-    box->setMaxLength(length);
     return box;
 }
 
@@ -93,8 +84,8 @@ QWidget* captionedBox(const QString& caption, QWidget* box, QWidget* parent, QPu
 OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options options)
     : QObject(boxParent), E10(dateBox(QStringLiteral("E10"), boxParent)),
       E1(textBox(QStringLiteral("E1"), QStringLiteral("NUM_REPARATION"), connection, boxParent)),
-      E20(choiceBox(QStringLiteral("E20"), {interne, externe, both}, QStringLiteral("INT_EXT"), connection,
-                    boxParent)),
+      E20(columnChoiceBox(QStringLiteral("E20"), {interne, externe, both}, orderTable,
+                          QStringLiteral("INT_EXT"), connection, boxParent)),
       E3(lookup(QStringLiteral("E3"), boxParent)), E4(lookup(QStringLiteral("E4"), boxParent)),
       E5(lookup(QStringLiteral("E5"), boxParent)), E21(lookup(QStringLiteral("E21"), boxParent)),
       E6(lookup(QStringLiteral("E6"), boxParent)),
@@ -103,10 +94,10 @@ OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options
       E11(textBox(QStringLiteral("E11"), QStringLiteral("OBSERVATION_REPARATION"), connection, boxParent)),
       E15(textBox(QStringLiteral("E15"), QStringLiteral("NUM_FACTURE"), connection, boxParent)),
       E16(dateBox(QStringLiteral("E16"), boxParent)),
-      E12(choiceBox(QStringLiteral("E12"),
-                    {QStringLiteral("Espece"), QStringLiteral("Cheque"), QStringLiteral("à terme"),
-                     QStringLiteral("Virement")},
-                    QStringLiteral("MODE_PAIMENT"), connection, boxParent)),
+      E12(columnChoiceBox(QStringLiteral("E12"),
+                          {QStringLiteral("Espece"), QStringLiteral("Cheque"), QStringLiteral("à terme"),
+                           QStringLiteral("Virement")},
+                          orderTable, QStringLiteral("MODE_PAIMENT"), connection, boxParent)),
       E13(dateBox(QStringLiteral("E13"), boxParent)),
       E14(textBox(QStringLiteral("E14"), QStringLiteral("NUM_CHEQUE"), connection, boxParent)),
       connection_(connection), options_(std::move(options)), boxParent_(boxParent),

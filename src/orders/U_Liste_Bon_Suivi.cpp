@@ -383,11 +383,7 @@ QWidget* TF_Liste_Bon_Suivi::buildOrderSide() {
     orderMenu_->setObjectName(QStringLiteral("PopupMenu6"));
     connect(orderMenu_->addAction(QStringLiteral("Modifier Bon de Réparation")), &QAction::triggered, this,
             &TF_Liste_Bon_Suivi::modifyOrderFromMenu);
-    connect(cxGrid1, &kit::Grid::contextMenuRequested, this, [this](const QPoint& pos, int row) {
-        if (row >= 0)
-            orders_->setCurrentRow(row);
-        orderMenu_->popup(pos);
-    });
+    cxGrid1->setContextMenu(orderMenu_);
     return side;
 }
 

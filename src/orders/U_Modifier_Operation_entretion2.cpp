@@ -10,6 +10,7 @@
 #include "kit/ErrorDisplay.h"
 #include "kit/FocusLook.h"
 #include "kit/TextBox.h"
+#include "orders/OrderBoxes.h"
 #include "orders/OrderHeader.h"
 #include "orders/OrderLook.h"
 #include "orders/PartLineWindow.h"
@@ -33,16 +34,6 @@ QLineEdit* hiddenNumber(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->hide();
-    return box;
-}
-
-kit::ChoiceBox* choiceBox(const QString& name, const QStringList& choices, const QString& column,
-                          const da::Connection& connection, QWidget* parent) {
-    auto* box = new kit::ChoiceBox(choices, parent);
-    box->setObjectName(name);
-    int length = 0;
-    kit::ErrorDisplay::run([&] { length = connection.textColumnLength(linesTable, column); }, parent);
-    box->setMaxLength(length);
     return box;
 }
 
@@ -145,13 +136,14 @@ void TF_Modifier_Operation_entretion2::buildLayout() {
     E3->setFixedWidth(90);
     kit::applyFocusLook(E3, kit::FocusLook::Entry);
 
-    E7 = choiceBox(QStringLiteral("E7"),
-                   {QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("L"), QStringLiteral("KG"),
-                    QStringLiteral("M"), QStringLiteral("M2"), QStringLiteral("M3"), QString(), QString()},
-                   QStringLiteral("UNITE_PIECES"), connection_, this);
+    E7 = orders::columnChoiceBox(QStringLiteral("E7"),
+                                 {QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("L"),
+                                  QStringLiteral("KG"), QStringLiteral("M"), QStringLiteral("M2"),
+                                  QStringLiteral("M3"), QString(), QString()},
+                                 linesTable, QStringLiteral("UNITE_PIECES"), connection_, this);
     E7->setMinimumWidth(80);
-    E8 = choiceBox(QStringLiteral("E8"), {QStringLiteral("Interne"), QStringLiteral("Externe")},
-                   QStringLiteral("TYPE_REP"), connection_, this);
+    E8 = orders::columnChoiceBox(QStringLiteral("E8"), {QStringLiteral("Interne"), QStringLiteral("Externe")},
+                                 linesTable, QStringLiteral("TYPE_REP"), connection_, this);
 
     E4 = new kit::AmountBox(this);
     E4->setObjectName(QStringLiteral("E4"));

@@ -1,13 +1,13 @@
 #include "report/Export.h"
 #include "report/Expression.h"
 #include "report/Format.h"
+#include "sheets/PendingFile.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -135,21 +135,14 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
     if (error)
         error->clear();
     // Written beside the target under another name and put in its place only when complete.
-    QString partial;
-    {
-        QTemporaryFile reserved(
-            QFileInfo(path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));
-        reserved.setAutoRemove(false);
-        if (!reserved.open())
-            return fail(reserved.errorString());
-        partial = reserved.fileName();
-    }
-    const QByteArray file = QFile::encodeName(partial);
+    sheets::PendingFile partial(path);
+    QString reason;
+    if (!partial.reserve(&reason))
+        return fail(reason);
+    const QByteArray file = QFile::encodeName(partial.path());
     lxw_workbook* workbook = workbook_new(file.constData());
-    if (!workbook) {
-        QFile::remove(partial);
+    if (!workbook)
         return fail(QStringLiteral("création du fichier impossible"));
-    }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Etat");
     Formats formats(workbook);
     const std::vector<double> edges = columnEdges(report);
@@ -194,18 +187,12 @@ bool exportXlsx(const PreparedReport& report, const QString& path, QString* erro
         if (widths[c] > 0)
             worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     const lxw_error result = workbook_close(workbook);
-    if (cancelled || result != LXW_NO_ERROR) {
-        QFile::remove(partial);
-        return cancelled ? false : fail(QString::fromUtf8(lxw_strerror(result)));
-    }
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("le fichier existant ne peut pas être remplacé"));
-    }
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("écriture refusée"));
-    }
+    if (cancelled)
+        return false;
+    if (result != LXW_NO_ERROR)
+        return fail(QStringLiteral("l'écriture a échoué, le disque est peut-être plein"));
+    if (!partial.commit(&reason))
+        return fail(reason);
     if (progress)
         progress(pageCount, pageCount);
     return true;

@@ -51,4 +51,22 @@ int chooseSheet(const QStringList& names, const QString& wanted) {
         QCoreApplication::translate("sheets", "Le classeur ne contient pas de feuille « %1 ».").arg(wanted));
 }
 
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace sheets

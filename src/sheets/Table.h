@@ -35,6 +35,9 @@ private:
     QString message_;
 };
 
+// Whether a cell holds a number of any of Qt's number types.
+bool isNumber(const QVariant& value);
+
 // Shared by the readers: drops trailing empties and returns the cleaned row.
 void trimRow(Row& row);
 void trimTable(Table& table);

@@ -605,8 +605,8 @@ private slots:
         if (fromMenu) {
             QVERIFY(!button("cxButton10")->isEnabled());
             auto* menu = orderGrid()->findChild<QMenu*>("PopupMenu6");
-            QCOMPARE(menu->actions().size(), 1);
             QCOMPARE(menu->actions().first()->text(), QString("Modifier Bon de Réparation"));
+            QCOMPARE(menu->actions().last(), orderGrid()->exportAction());
             menu->actions().first()->trigger();
         } else {
             QTest::mouseClick(button("cxButton10"), Qt::LeftButton);
