@@ -14,11 +14,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -43,6 +46,19 @@ BEGIN
     I = I + 1;
   END
 END)";
+
+double percentile(QVector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[qMin(values.size() - 1, qsizetype(values.size() * share))];
+}
+
+// Time the calling thread itself ran: on a busy machine the wall clock also counts the
+// time the thread waited for a core.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 void typeKey(QWidget* box, QChar c) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -79,7 +95,7 @@ int main(int argc, char** argv) {
     const QStringList texts = {QStringLiteral("plaquette avant toyota 4"), QStringLiteral("filtre moteur"),
                                QStringLiteral("roulement pont sdmo 12"), QStringLiteral("courroie boîte 7"),
                                QStringLiteral("joint arrière komatsu")};
-    QVector<double> keystrokes, shown, bare, ratios;
+    QVector<double> keystrokes, keystrokeCpu, shown, bare, ratios;
     int rows = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString text = texts[round % texts.size()];
@@ -89,21 +105,27 @@ int main(int argc, char** argv) {
         QElapsedTimer typing;
         for (QChar c : text) {
             typing.start();
+            const double cpu = threadCpuMs();
             typeKey(box, c);
             roundKeys << typing.nsecsElapsed() / 1e6;
-            // A quick typist: a key every 40 ms, the event loop running meanwhile.
-            QElapsedTimer gap;
-            gap.start();
-            while (gap.elapsed() < 40)
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            keystrokeCpu << threadCpuMs() - cpu;
+            // A quick typist: a key every 40 ms, the event loop waiting for events meanwhile as
+            // the program's own does (a loop polling without pause would take a core from the
+            // worker).
+            QEventLoop gap;
+            QTimer::singleShot(40, &gap, &QEventLoop::quit);
+            gap.exec();
         }
         // The typing path also serves the rows that arrive meanwhile: measure a last key alone.
         QElapsedTimer toRows;
         toRows.start();
         typeKey(box, QLatin1Char(' '));
         roundKeys << toRows.nsecsElapsed() / 1e6;
+        QEventLoop waiting;
+        QObject::connect(search, &orders::PartSearch::resultsShown, &waiting, &QEventLoop::quit);
+        QObject::connect(search, &orders::PartSearch::failed, &waiting, &QEventLoop::quit);
         while (search->isPending())
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            waiting.exec();
         const double lastToShown = toRows.nsecsElapsed() / 1e6;
         rows = search->results()->count();
 
@@ -122,13 +144,14 @@ int main(int argc, char** argv) {
         ratios << lastToShown / bareMs;
         std::printf("\"%s\": %d rows, keystroke median %.2f ms max %.2f ms, last key to rows %.1f ms, "
                     "bare query %.1f ms, ratio %.2f\n",
-                    qPrintable(box->text()), rows, median(roundKeys),
-                    *std::max_element(roundKeys.cbegin(), roundKeys.cend()), lastToShown, bareMs,
-                    lastToShown / bareMs);
+                    qPrintable(box->text()), rows, median(roundKeys), bench::maximum(roundKeys), lastToShown,
+                    bareMs, lastToShown / bareMs);
     }
     std::printf("\npicking search on %d parts (%d rounds)\n", parts, rounds);
-    std::printf("  per keystroke on the typing path: median %.2f ms, max %.2f ms (target <= 5 ms)\n",
-                median(keystrokes), *std::max_element(keystrokes.cbegin(), keystrokes.cend()));
+    std::printf("  per keystroke on the typing path: median %.2f ms, 95th percentile %.2f ms, max %.2f ms "
+                "(target <= 5 ms); the GUI thread's own time at most %.2f ms\n",
+                median(keystrokes), percentile(keystrokes, 0.95), bench::maximum(keystrokes),
+                bench::maximum(keystrokeCpu));
     std::printf(
         "  last keystroke to rows shown: median %.1f ms; bare query median %.1f ms; ratio median %.2f "
         "(target <= 1.2)\n",

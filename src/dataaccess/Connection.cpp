@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include <QSqlResult>
 #include <ibase.h>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace da {
 
@@ -130,7 +132,59 @@ QVector<bool> textBlobColumns(const QSqlQuery& query, int count) {
     return result;
 }
 
+// The handle type is an integer on 64-bit systems and a pointer on 32-bit ones.
+template <typename Handle> quintptr handleToInteger(Handle handle) {
+    if constexpr (std::is_pointer_v<Handle>)
+        return reinterpret_cast<quintptr>(handle);
+    else
+        return quintptr(handle);
+}
+
+template <typename Handle> Handle integerToHandle(quintptr value) {
+    if constexpr (std::is_pointer_v<Handle>)
+        return reinterpret_cast<Handle>(value);
+    else
+        return Handle(value);
+}
+
+// The engine's attachment handle behind a driver connection, 0 when it has none.
+quintptr attachmentHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver())
+        return 0;
+    const QVariant handle = db.driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<isc_db_handle>())
+        return 0;
+    return handleToInteger(*static_cast<const isc_db_handle*>(handle.constData()));
+}
+
+void cancelOperation(quintptr attachment, ISC_USHORT option) {
+    if (!attachment)
+        return;
+    isc_db_handle handle = integerToHandle<isc_db_handle>(attachment);
+    ISC_STATUS_ARRAY status{};
+    // Fails only on a handle already gone: nothing is running on it then.
+    fb_cancel_operation(status, &handle, option);
+}
+
 } // namespace
+
+CancelWindow::CancelWindow(const Connection& connection) {
+    if (!connection.cancellable_)
+        return;
+    connection_ = &connection;
+    const std::lock_guard lock(connection.cancelMutex_);
+    // Enabling again also drops a stop request that came too late for the previous statement.
+    connection.setCancelDelivery(true);
+    connection.reading_ = true;
+}
+
+CancelWindow::~CancelWindow() {
+    if (!connection_)
+        return;
+    const std::lock_guard lock(connection_->cancelMutex_);
+    connection_->reading_ = false;
+    connection_->setCancelDelivery(false);
+}
 
 Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantHash& params)
     : connection_(&connection), sql_(sql) {
@@ -143,6 +197,7 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
                            "serveur sera de nouveau en marche."),
             sql);
     query_ = std::make_unique<QSqlQuery>(connection.database());
+    cancelWindow_ = std::make_unique<CancelWindow>(connection);
     // Reading what the engine still holds harms nothing; a write would go nowhere.
     if (!readsOnly(sql))
         connection.checkFileInPlace();
@@ -178,7 +233,10 @@ Cursor::Cursor(const Connection& connection, const QString& sql, const QVariantH
     textBlob_ = bytes ? textBlobColumns(query, int(record.count())) : QVector<bool>(record.count(), false);
 }
 
-Cursor::~Cursor() = default;
+Cursor::~Cursor() {
+    // No stop request may reach the end of the query's transaction.
+    cancelWindow_.reset();
+}
 
 bool Cursor::next() {
     if (done_)
@@ -248,6 +306,7 @@ void Connection::open(const QString& databaseName, const QString& password) {
         fileDevice_ = identity.device;
         fileInode_ = identity.inode;
     }
+    attachmentChanged();
     emit opened();
 }
 
@@ -255,6 +314,10 @@ void Connection::close() {
     QSqlDatabase db = database();
     if (db.isOpen() || lost_) {
         emit aboutToClose();
+        {
+            const std::lock_guard lock(cancelMutex_);
+            attachment_ = 0;
+        }
         db.close();
     }
     lost_ = false;
@@ -304,11 +367,16 @@ bool Connection::isLinkFailure(const QString& message) {
 
 bool Connection::relink() const {
     QSqlDatabase db = database();
+    {
+        const std::lock_guard lock(cancelMutex_);
+        attachment_ = 0;
+    }
     db.close();
     db.setDatabaseName(name_);
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(password_);
     lost_ = !db.open();
+    attachmentChanged();
     if (!lost_)
         emit const_cast<Connection*>(this)->opened();
     return !lost_;
@@ -325,6 +393,31 @@ QString Connection::linkBroken() const {
     return what + '\n' +
            tr("Le serveur ne répond pas encore : refaites l'opération quand il sera de nouveau en marche, "
               "la liaison sera reprise d'elle-même.");
+}
+
+void Connection::attachmentChanged() const {
+    const std::lock_guard lock(cancelMutex_);
+    attachment_ = attachmentHandle(database());
+    // The engine delivers stop requests by default: a cancellable connection takes them only
+    // while one of its cursors reads.
+    if (cancellable_)
+        setCancelDelivery(reading_);
+}
+
+void Connection::setCancelDelivery(bool on) const {
+    cancelOperation(attachment_, on ? fb_cancel_enable : fb_cancel_disable);
+}
+
+void Connection::setCancellable(bool cancellable) {
+    const std::lock_guard lock(cancelMutex_);
+    cancellable_ = cancellable;
+    setCancelDelivery(!cancellable || reading_);
+}
+
+void Connection::cancelRunning() const {
+    const std::lock_guard lock(cancelMutex_);
+    if (cancellable_ && reading_)
+        cancelOperation(attachment_, fb_cancel_raise);
 }
 
 QSqlDatabase Connection::database() const {

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <mutex>
 
 class QSqlError;
 class QSqlQuery;
@@ -76,11 +77,25 @@ public:
     // once and returns the message for the user.
     QString linkBroken() const;
 
+    // Lets another thread stop the statement this connection is running (cancelRunning()).
+    // Off by default: the engine takes a stop request for whatever the connection does next,
+    // so a connection that allows it only accepts one while one of its cursors is reading.
+    void setCancellable(bool cancellable);
+    bool isCancellable() const { return cancellable_; }
+    // Safe from any thread. The statement of the cursor now reading on this connection fails
+    // as soon as the engine can stop it, with a DbError of kind Cancelled; the connection
+    // stays usable. Does nothing when no cursor is reading or the connection is not cancellable.
+    void cancelRunning() const;
+
 signals:
     void opened();
     void aboutToClose();
 
 private:
+    friend class CancelWindow;
+    void attachmentChanged() const;
+    void setCancelDelivery(bool on) const; // the caller holds cancelMutex_
+
     QString connectionName_;
     QString localPath_;
     QString name_;
@@ -90,6 +105,26 @@ private:
     quint64 fileInode_ = 0;
     mutable QHash<QString, QVector<ProcedureParameter>> procedureCache_;
     mutable QHash<QString, int> columnLengthCache_;
+    bool cancellable_ = false;
+    // Guards the engine's attachment handle and whether a cursor is reading, read by
+    // cancelRunning() from another thread.
+    mutable std::mutex cancelMutex_;
+    mutable quintptr attachment_ = 0;
+    mutable bool reading_ = false;
+};
+
+// The span of a cursor in which cancelRunning() reaches its statement: opened before the
+// statement starts, closed before its transaction ends, so that a stop request never outlives
+// the statement it was meant for.
+class CancelWindow {
+public:
+    explicit CancelWindow(const Connection& connection);
+    ~CancelWindow();
+    CancelWindow(const CancelWindow&) = delete;
+    CancelWindow& operator=(const CancelWindow&) = delete;
+
+private:
+    const Connection* connection_ = nullptr;
 };
 
 // One statement being read: prepared and executed by the constructor, its rows read one at a
@@ -120,6 +155,8 @@ private:
 
     const Connection* connection_;
     std::unique_ptr<QSqlQuery> query_;
+    // After the query: closed first, before the query's transaction ends.
+    std::unique_ptr<CancelWindow> cancelWindow_;
     QString sql_;
     QStringList fields_;
     QVector<QMetaType> types_;

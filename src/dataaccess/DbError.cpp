@@ -43,6 +43,8 @@ DbError::Kind DbError::classify(int engineCode, const QString& message) {
                            "Stale file handle"}) &&
         mentions(message, {"I/O error", "Error while trying to open file", "Error while trying to"}))
         return Kind::FileGone;
+    if (mentions(message, {"operation was cancelled"}))
+        return Kind::Cancelled;
     if (mentions(message, {"string right truncation"}) ||
         (engineCode == sqlTruncation && mentions(message, {"string truncation", "expected length"})))
         return Kind::StringTruncation;

@@ -13,12 +13,13 @@ public:
     // Faults a user can act on; Other for everything else (shown with the engine's message).
     enum class Kind {
         Other,
-        DiskFull,        // the disk holding the database file is full
-        ReadOnly,        // the database or its file cannot be written
-        LockConflict,    // another workstation is changing the same record
-        FileGone,        // the database file is not (or no longer) where it was
-        ConnectionLost,  // the server or the network went away
-        StringTruncation // a text longer than its column
+        DiskFull,         // the disk holding the database file is full
+        ReadOnly,         // the database or its file cannot be written
+        LockConflict,     // another workstation is changing the same record
+        FileGone,         // the database file is not (or no longer) where it was
+        ConnectionLost,   // the server or the network went away
+        StringTruncation, // a text longer than its column
+        Cancelled         // the statement was stopped on request (Connection::cancelRunning)
     };
 
     explicit DbError(const QString& message, const QString& statement = {}, int engineCode = 0)

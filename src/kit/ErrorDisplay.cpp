@@ -52,6 +52,8 @@ QString ErrorDisplay::text(const da::DbError& error) {
                                              "Un texte est trop long pour être enregistré : rien n'a été "
                                              "enregistré. Raccourcissez-le.");
     }
+    case Kind::Cancelled:
+        return QApplication::translate("ErrorDisplay", "L'opération a été interrompue avant sa fin.");
     case Kind::Other:
         break;
     }

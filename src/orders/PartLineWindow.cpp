@@ -202,13 +202,15 @@ bool PartLineWindow::validateLine() {
 
     saving_ = true;
     validate_->setEnabled(false);
-    const bool written = kit::ErrorDisplay::run([&] { insert.execute(); }, this);
+    QVariant line;
+    const bool written =
+        kit::ErrorDisplay::run([&] { line = insert.execute().value(QStringLiteral("NOUVELLE_CLE")); }, this);
     validate_->setEnabled(true);
     saving_ = false;
     if (!written)
         return false;
     if (target_.lineAdded)
-        kit::ErrorDisplay::run(target_.lineAdded, this);
+        kit::ErrorDisplay::run([&] { target_.lineAdded(line); }, this);
     prepareNextLine();
     return true;
 }

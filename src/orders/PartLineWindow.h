@@ -19,7 +19,8 @@ namespace orders {
 // The order a picking window adds lines to, and what follows each added line.
 struct PartLineTarget {
     std::function<QVariant()> orderId; // ID_REPARATION of the order; null when there is none
-    std::function<void()> lineAdded;   // re-reads the lines that the caller shows
+    // Shows the line just written, given its key (ID_RP), among the lines the caller shows.
+    std::function<void(const QVariant& line)> lineAdded;
 };
 
 // How the boxes are prepared for the next line once one has been written.

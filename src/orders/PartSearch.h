@@ -11,13 +11,16 @@ class QThread;
 
 namespace orders {
 
+class PartSearchStopper;
 class PartSearchWorker;
 struct SearchRows;
 
 // The parts catalogue searched by designation as the user types. A keystroke only records the
 // latest text and hands it to a worker thread, which runs the query on a connection of its own
-// (the embedded engine serves several connections of one process); rows that come back for an
-// older text than the latest are dropped, so the list always ends on the latest text's rows.
+// (the embedded engine serves several connections of one process). The statement of an older
+// text still running is stopped by the engine, so the latest text never waits for a scan nobody
+// will look at; rows that come back for an older text are dropped, so the list always ends on
+// the latest text's rows. A stopped statement is no failure.
 class PartSearch : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +54,7 @@ private:
     da::Dataset* results_;
     QThread* thread_;
     PartSearchWorker* worker_;
+    std::unique_ptr<PartSearchStopper> stopper_;
     std::shared_ptr<std::atomic<quint64>> latest_;
     quint64 shown_ = 0;
     QString text_;

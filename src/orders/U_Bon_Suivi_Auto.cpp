@@ -86,9 +86,9 @@ orders::PartLineTarget TF_Bon_Suivi_Auto::lineTarget() {
     QPointer<TF_Bon_Suivi_Auto> self(this);
     return {.orderId = [self] { return self ? self->currentOrderId() : QVariant(); },
             .lineAdded =
-                [self] {
+                [self](const QVariant& line) {
                     if (self)
-                        self->reloadLines();
+                        self->showAddedLine(line);
                 }};
 }
 
@@ -358,6 +358,18 @@ void TF_Bon_Suivi_Auto::reloadLines() {
     lines_->close();
     lines_->setParam(QStringLiteral("P"), currentOrderId());
     kit::ErrorDisplay::run([this] { lines_->open(); }, this);
+    followLines();
+}
+
+void TF_Bon_Suivi_Auto::showAddedLine(const QVariant& line) {
+    // Only the new line is read, and it comes in as one inserted row: the grid keeps its place
+    // and its footer follows row by row.
+    const int row = line.isNull() ? -1 : lines_->refreshKey({{QStringLiteral("ID_RP"), line}});
+    if (row < 0) {
+        reloadLines();
+        return;
+    }
+    lines_->setCurrentRow(row);
     followLines();
 }
 

@@ -60,6 +60,8 @@ public slots:
     void removePart();     // "Retirer une Piece"
     void newMaintenance(); // "Nouvelle Maintenance"
     void reloadLines();    // the lines of the current order, read again
+    // The line with that key (ID_RP), just added to the current order, read and shown alone.
+    void showAddedLine(const QVariant& line);
 
 private:
     void buildLayout();

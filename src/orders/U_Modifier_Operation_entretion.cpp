@@ -20,8 +20,10 @@ orders::PartLineTarget listTarget(da::Dataset* orders, da::Dataset* lines) {
                                ? orderRows->field(QStringLiteral("ID_REPARATION"))
                                : QVariant();
                 },
+            // The list keeps its lines in their order ("Interne" first): the added one is placed
+            // by reading them again.
             .lineAdded =
-                [lineRows] {
+                [lineRows](const QVariant&) {
                     if (lineRows)
                         lineRows->refresh();
                 }};

@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 using namespace da;
 
@@ -500,6 +503,60 @@ private slots:
         QCOMPARE(db->scalar("select count(*) from T").toInt(), 1);
         TableWriter(*db, "U").insert({{"ID", 9}, {"NOM", "ici"}});
         QCOMPARE(other.scalar("select NOM from U where ID = 9").toString(), QString("ici"));
+    }
+
+    // The search as you type stops an outdated statement from the user-interface thread while
+    // the worker thread reads it: the statement fails as cancelled, nothing else does.
+    void aReadingStatementIsStoppedFromAnotherThread() {
+        // Long enough to be stopped long before its end.
+        const QString endless = "EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = 0; "
+                                "WHILE (N < 1000000000) DO N = N + 1; SUSPEND; END";
+        std::mutex guard;
+        Connection* reading = nullptr;
+        std::atomic<bool> finished = false;
+        std::optional<DbError> failure;
+        int beforeRows = -1;
+        qsizetype afterRows = -1;
+        // A connection belongs to the thread that uses it; only the stop request crosses over.
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            Connection c;
+            c.open(path);
+            c.setCancellable(true);
+            // Idle: a stop request finds nothing to stop and must not fall on the next statement.
+            c.cancelRunning();
+            beforeRows = c.scalar("select count(*) from T").toInt();
+            {
+                const std::lock_guard lock(guard);
+                reading = &c;
+            }
+            try {
+                c.select(endless);
+            } catch (const DbError& e) {
+                failure = e;
+            }
+            {
+                const std::lock_guard lock(guard);
+                reading = nullptr;
+            }
+            // The connection goes on, and a request that comes after the end stops nothing.
+            c.cancelRunning();
+            afterRows = c.select(generator(3)).rows.size();
+            finished = true;
+        }));
+        reader->start();
+        while (!finished) {
+            {
+                const std::lock_guard lock(guard);
+                if (reading)
+                    reading->cancelRunning();
+            }
+            QThread::msleep(10);
+        }
+        reader->wait();
+        QCOMPARE(beforeRows, 0);
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->kind(), DbError::Kind::Cancelled);
+        QCOMPARE(afterRows, 3);
     }
 
     void closingTheConnectionClosesItsDatasets() {

@@ -48,9 +48,10 @@ class TestOrderEntry : public QObject {
         box<kit::ChoiceBox>("E20")->setText("interne");
         choose("E21", 1);
     }
-    void addLine(const QString& label, const QString& price, const QString& quantity) {
+    void addLine(const QString& label, const QString& price, const QString& quantity, int rate = 0) {
         TF_Choix_Operation_entretion picking(f->connection(), screen->lineTarget());
         picking.searchBox()->setText(label);
+        picking.rate()->setCurrentText(QString::number(rate));
         picking.unitPrice()->setText(price);
         picking.quantity()->setText(quantity);
         QVERIFY(picking.validateLine());
@@ -400,12 +401,26 @@ private slots:
         auto* grid = box<kit::Grid>("cxGrid1");
         QTest::mouseClick(button("cxButton4"), Qt::LeftButton);
         QVERIFY(f->dialogs->messages().isEmpty()); // no line: nothing asked, nothing done
+        // Each added line comes in alone, as one inserted row: the lines already shown are not
+        // read again.
+        QSignalSpy addResets(screen->lines(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(screen->lines(), &QAbstractItemModel::rowsInserted);
         addLine("Filtre à huile", "850", "2");
-        addLine("Main d'oeuvre", "1000.25", "1");
+        QCOMPARE(screen->lines()->count(), 1);
+        QCOMPARE(grid->summaryText("LIB_PIECES"), QString("1"));
+        QCOMPARE(total->amount(), 1700.0);
+        addLine("Main d'oeuvre", "1000.25", "1", 19);
+        QCOMPARE(addResets.count(), 0);
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 1);
         QCOMPARE(screen->lines()->count(), 2);
-        QCOMPARE(total->amount(), 2700.25);
-        QCOMPARE(grid->summaryText("MONTANT_TTC_PIECES"), kit::formatNumber(2700.25, "0.00"));
+        QCOMPARE(screen->lines()->currentRow(), 1);
+        QCOMPARE(screen->lines()->text("LIB_PIECES"), QString("Main d'oeuvre"));
+        const double withTax = 1700 + (19 * 1000.25 / 100 + 1000.25);
+        QCOMPARE(total->amount(), withTax);
         QCOMPARE(grid->summaryText("LIB_PIECES"), QString("2"));
+        QCOMPARE(grid->summaryText("MONTANT_HT_PIECES"), kit::formatNumber(2700.25, "0.00"));
+        QCOMPARE(grid->summaryText("MONTANT_TTC_PIECES"), kit::formatNumber(withTax, "0.00"));
         QCOMPARE(stored("MONTANT_REPARATION").toDouble(), 0.0);
         QStringList shown;
         for (int column = 0; column < grid->columns().size(); ++column)
@@ -431,7 +446,7 @@ private slots:
         QCOMPARE(f->count("select count(*) from REPARATION_PIECES where ID_REPARATION = :ID",
                           {{"ID", screen->currentOrderId()}}),
                  1);
-        QCOMPARE(total->amount(), 1000.25);
+        QCOMPARE(total->amount(), withTax - 1700);
         f->dialogs->answer(QMessageBox::Yes);
         QTest::mouseClick(button("cxButton4"), Qt::LeftButton);
         QCOMPARE(screen->lines()->count(), 0);

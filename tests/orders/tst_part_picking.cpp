@@ -22,7 +22,8 @@ class TestPartPicking : public QObject {
     int linesAdded = 0;
 
     orders::PartLineTarget target() {
-        return {.orderId = [this] { return QVariant(order); }, .lineAdded = [this] { ++linesAdded; }};
+        return {.orderId = [this] { return QVariant(order); },
+                .lineAdded = [this](const QVariant&) { ++linesAdded; }};
     }
     template <typename Window> std::unique_ptr<Window> open() {
         auto window = std::make_unique<Window>(f->connection(), target());

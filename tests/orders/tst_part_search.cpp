@@ -69,6 +69,35 @@ private slots:
             QVERIFY(search.results()->value(row, "LIBELLE_PIECES").toString().toUpper().contains("HUILE"));
     }
 
+    // A newer text stops the statement of the older one still running: the stop is no failure,
+    // and the newer rows do not wait for the older scan to end.
+    void anOutdatedSearchIsStoppedWithoutAnError() {
+        OrderFixture f;
+        // Each filter costs a count over millions of combinations: the search for "filtre"
+        // holds the worker for minutes unless its statement is stopped.
+        f.check->execute("alter table BIB_PIECES add LENTEUR computed by (case when upper(LIBELLE_PIECES) "
+                         "starting with 'FILTRE' then (select count(*) from RDB$FIELDS a, RDB$FIELDS b, "
+                         "RDB$FIELDS c) else 0 end)");
+        orders::PartSearch search(f.connection());
+        QAbstractItemModelTester tester(search.results());
+        QSignalSpy failures(&search, &orders::PartSearch::failed);
+        QSignalSpy shown(&search, &orders::PartSearch::resultsShown);
+        search.search("filtre");
+        QTest::qWait(500); // the worker is inside the filters' scan
+        search.search("plaquettes");
+        QVERIFY(waitForRows(&search, 20000));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(search.results()->count(), 2);
+        for (int row = 0; row < search.results()->count(); ++row)
+            QVERIFY(search.results()->value(row, "LIBELLE_PIECES").toString().startsWith("Plaquettes"));
+        // The worker's connection goes on serving the next texts.
+        search.search("huile moteur");
+        QVERIFY(waitForRows(&search));
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(search.results()->text("LIBELLE_PIECES"), QString("Huile moteur 15W40"));
+    }
+
     void quickTypingEndsOnTheLastText() {
         OrderFixture f;
         orders::PartSearch search(f.connection());
