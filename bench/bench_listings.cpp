@@ -9,6 +9,8 @@
 // Every figure is printed beside its target.
 //
 // Usage: bench_listings FOLDER.TRV [orders lines parts]   (the counts the folder was made with)
+// Environment: BENCH_RUNS pairs of runs per listing (default 7); BENCH_ONLY a part of the
+// listings' names (the others and the grid are skipped), e.g. BENCH_ONLY="order list".
 
 #include "BenchTiming.h"
 #include "dataaccess/Connection.h"
@@ -37,6 +39,7 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -101,6 +104,14 @@ qint64 heapInUse() {
     return qint64(info.uordblks + info.hblkhd);
 }
 
+// Processor time of the whole program (the embedded engine's threads included): unlike the
+// wall clock, it does not count the time other programs of a shared machine take.
+double processorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The bare fetch the Dataset is measured against: the same SQL and parameters through the
 // driver, forward-only, every value copied out as the driver gives it.
 QVector<QVector<QVariant>> bareFetch(const da::Connection& connection, const QString& sql,
@@ -144,52 +155,77 @@ struct ListingResult {
     int columns = 0;
     double bareMs = 0; // medians
     double datasetMs = 0;
-    double bareBestMs = 0;
-    double datasetBestMs = 0;
+    double pairRatio = 0;    // median of the ratios of each pair of runs, wall clock
+    double cpuPairRatio = 0; // the same in processor time of the whole program
     double bareBytesPerRow = 0;
     double datasetBytesPerRow = 0;
 };
 
-ListingResult measureListing(da::Connection& connection, const Listing& listing) {
+// The machine is shared and its load drifts within seconds: each run of the bare fetch is
+// paired with a run of the Dataset right beside it, which of the two goes first alternating,
+// and the ratio is the median of the pairs' ratios.
+ListingResult measureListing(da::Connection& connection, const Listing& listing, int runs) {
     ListingResult result;
-    // Once before timing: the engine's page cache and the driver's first prepare. Large sets
-    // take seconds a run, so they get fewer runs.
-    const int repetitions = bareFetch(connection, listing.sql, listing.params).size() > 50000 ? 3 : 5;
-    result.runs = repetitions;
+    // Once before timing: the engine's page cache and the driver's first prepare.
+    bareFetch(connection, listing.sql, listing.params);
+    result.runs = runs;
     QVector<double> bare;
     QVector<double> dataset;
-    for (int i = 0; i < repetitions; ++i) {
-        {
-            const qint64 before = heapInUse();
-            QElapsedTimer timer;
-            timer.start();
-            const auto rows = bareFetch(connection, listing.sql, listing.params);
-            bare << msSince(timer);
-            result.rows = int(rows.size());
-            result.columns = rows.isEmpty() ? 0 : int(rows.first().size());
-            result.bareBytesPerRow = rows.isEmpty() ? 0 : double(heapInUse() - before) / rows.size();
+    QVector<double> ratios;
+    QVector<double> cpuRatios;
+    double bareCpu = 0;
+    double datasetCpu = 0;
+    // Each run starts on a heap given back to the system: what the other run freed must not
+    // be gathered up during this one.
+    const auto runBare = [&] {
+        malloc_trim(0);
+        const qint64 before = heapInUse();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = processorMs();
+        const auto rows = bareFetch(connection, listing.sql, listing.params);
+        bareCpu = processorMs() - cpu;
+        bare << msSince(timer);
+        result.rows = int(rows.size());
+        result.columns = rows.isEmpty() ? 0 : int(rows.first().size());
+        result.bareBytesPerRow = rows.isEmpty() ? 0 : double(heapInUse() - before) / rows.size();
+    };
+    const auto runDataset = [&] {
+        malloc_trim(0);
+        const qint64 before = heapInUse();
+        da::Dataset set(&connection, QStringLiteral("bench"), listing.sql);
+        for (auto it = listing.params.cbegin(); it != listing.params.cend(); ++it)
+            set.setParam(it.key(), it.value());
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = processorMs();
+        set.open();
+        datasetCpu = processorMs() - cpu;
+        dataset << msSince(timer);
+        result.datasetBytesPerRow = set.isEmpty() ? 0 : double(heapInUse() - before) / set.count();
+        return set.count();
+    };
+    for (int i = 0; i < runs; ++i) {
+        int held = 0; // the Dataset's rows, kept no longer than its run
+        if (i % 2 == 0) {
+            runBare();
+            held = runDataset();
+        } else {
+            held = runDataset();
+            runBare();
         }
-        {
-            const qint64 before = heapInUse();
-            da::Dataset set(&connection, QStringLiteral("bench"), listing.sql);
-            for (auto it = listing.params.cbegin(); it != listing.params.cend(); ++it)
-                set.setParam(it.key(), it.value());
-            QElapsedTimer timer;
-            timer.start();
-            set.open();
-            dataset << msSince(timer);
-            result.datasetBytesPerRow = set.isEmpty() ? 0 : double(heapInUse() - before) / set.count();
-            if (set.count() != result.rows)
-                throw da::DbError(QStringLiteral("%1: Dataset holds %2 rows, the bare fetch %3")
-                                      .arg(listing.name)
-                                      .arg(set.count())
-                                      .arg(result.rows));
-        }
+        if (held != result.rows)
+            throw da::DbError(QStringLiteral("%1: Dataset holds %2 rows, the bare fetch %3")
+                                  .arg(listing.name)
+                                  .arg(held)
+                                  .arg(result.rows));
+        ratios << (bare.last() > 0 ? dataset.last() / bare.last() : 0);
+        cpuRatios << (bareCpu > 0 ? datasetCpu / bareCpu : 0);
     }
     result.bareMs = median(bare);
     result.datasetMs = median(dataset);
-    result.bareBestMs = *std::min_element(bare.cbegin(), bare.cend());
-    result.datasetBestMs = *std::min_element(dataset.cbegin(), dataset.cend());
+    result.pairRatio = median(ratios);
+    result.cpuPairRatio = median(cpuRatios);
     return result;
 }
 
@@ -508,19 +544,24 @@ int main(int argc, char** argv) {
              parts},
         };
 
-        std::printf(
-            "\nListings: bare QIBASE fetch against Dataset open (medians of the runs; \"best\": ratio "
-            "of the fastest runs), heap held per row\n");
-        std::printf("  %-42s %4s %7s %4s %9s %10s %6s %12s %6s %10s %13s\n", "listing", "runs", "rows",
-                    "cols", "bare ms", "Dataset ms", "ratio", "target", "best", "bare B/row",
-                    "Dataset B/row");
+        const int runs = qMax(1, qEnvironmentVariableIntValue("BENCH_RUNS") > 0
+                                     ? qEnvironmentVariableIntValue("BENCH_RUNS")
+                                     : 7);
+        const QString only = qEnvironmentVariable("BENCH_ONLY");
+        std::printf("\nListings: bare QIBASE fetch against Dataset open, in %d pairs of runs side by side "
+                    "(which goes first alternating); ms: medians of the wall clock; ratios: medians of "
+                    "the pairs' ratios, in wall clock and in processor time (the verdict, as other "
+                    "programs' load does not count in it); heap held per row\n",
+                    runs);
+        std::printf("  %-42s %7s %4s %9s %10s %6s %6s %12s %10s %13s\n", "listing", "rows", "cols", "bare ms",
+                    "Dataset ms", "wall", "cpu", "target", "bare B/row", "Dataset B/row");
         for (const Listing& listing : listings) {
-            const ListingResult r = measureListing(connection, listing);
-            const double ratio = r.bareMs > 0 ? r.datasetMs / r.bareMs : 0;
-            std::printf("  %-42s %4d %7d %4d %9.1f %10.1f %6.3f %7s %4s %6.3f %10.0f %13.0f\n", listing.name,
-                        r.runs, r.rows, r.columns, r.bareMs, r.datasetMs, ratio, "<=1.05",
-                        verdict(ratio <= 1.05), r.bareBestMs > 0 ? r.datasetBestMs / r.bareBestMs : 0,
-                        r.bareBytesPerRow, r.datasetBytesPerRow);
+            if (!only.isEmpty() && !QString::fromUtf8(listing.name).contains(only))
+                continue;
+            const ListingResult r = measureListing(connection, listing, runs);
+            std::printf("  %-42s %7d %4d %9.1f %10.1f %6.3f %6.3f %7s %4s %10.0f %13.0f\n", listing.name,
+                        r.rows, r.columns, r.bareMs, r.datasetMs, r.pairRatio, r.cpuPairRatio, "<=1.05",
+                        verdict(r.cpuPairRatio <= 1.05), r.bareBytesPerRow, r.datasetBytesPerRow);
             if (listing.expectedRows >= 0 && r.rows != listing.expectedRows) {
                 std::printf("  %s: %d rows, %lld expected\n", listing.name, r.rows, listing.expectedRows);
                 return 1;
@@ -530,7 +571,8 @@ int main(int argc, char** argv) {
                             r.datasetBytesPerRow, verdict(r.datasetBytesPerRow <= 1024));
         }
 
-        benchGrid(connection, lines, 3);
+        if (only.isEmpty())
+            benchGrid(connection, lines, 3);
     } catch (const da::DbError& error) {
         std::fprintf(stderr, "bench_listings: %s\n%s\n", qPrintable(error.message()),
                      qPrintable(error.statement().left(500)));

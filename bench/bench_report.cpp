@@ -1,6 +1,8 @@
 // Times the statistics sheet over generated rows: preparing the pages, writing the PDF and the
 // spreadsheet, with the peak memory of the process after each step and the goals beside.
 // Usage: bench_report [rows] [etat folder] [template...]
+// BENCH_PREPARE_ONLY=1: the prepare alone, without the exports (for profiling it).
+// BENCH_KEEP=DIR: the PDF of each template is kept there (to compare two builds' output).
 
 #include "dataaccess/Dataset.h"
 #include "report/Report.h"
@@ -220,6 +222,8 @@ int main(int argc, char** argv) {
                     qPrintable(goal ? verdict(step.seconds(), goal->prepareSeconds, "s cpu") : QString()),
                     qPrintable(goal ? verdict(preparePeak, goal->peakMegabytes, "MB") : QString()),
                     ok ? "" : qPrintable("  errors: " + report.errors().join(" / ")));
+        if (qEnvironmentVariableIntValue("BENCH_PREPARE_ONLY") > 0)
+            continue;
         QTemporaryDir dir;
         const QString pdf = dir.filePath("etat.pdf");
         calls = 0;
@@ -230,6 +234,8 @@ int main(int argc, char** argv) {
                     qPrintable(pdfTime), double(QFileInfo(pdf).size()) / 1048576.0, peakMegabytes(), calls,
                     lastDone, lastTotal,
                     qPrintable(goal ? verdict(step.seconds(), goal->pdfSeconds, "s cpu") : QString()));
+        if (const QString keep = qEnvironmentVariable("BENCH_KEEP"); !keep.isEmpty())
+            QFile::copy(pdf, QDir(keep).filePath(QFileInfo(name).completeBaseName() + ".pdf"));
         const QString xlsx = dir.filePath("etat.xlsx");
         calls = 0;
         step.restart();

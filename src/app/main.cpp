@@ -1,4 +1,5 @@
 // The program's entry point: site folder, configuration, then the main window.
+#include "core/Base_agence.h"
 #include "core/SiteFolder.h"
 #include "core/SiteLocation.h"
 #include "dataaccess/DbError.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     shell::TerminationSignals::reinstall(); // creating the template database loaded the engine
     registerScreenOpeners();
     TMenu_principale window(options);
+    shell::TerminationSignals::setConnection(&window.dataModule()->connection());
     window.showMaximized();
     return app.exec();
 }

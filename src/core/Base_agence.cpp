@@ -2,6 +2,7 @@
 
 #include "core/ClientPathFile.h"
 #include "core/OpenFailure.h"
+#include "core/OptionStore.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
@@ -9,10 +10,6 @@
 
 #include <QApplication>
 #include <QScopeGuard>
-
-namespace {
-TDataModule1* theDataModule = nullptr;
-}
 
 TDataModule1::TDataModule1(QObject* parent)
     : QObject(parent), UniConnection1(new da::Connection(this)),
@@ -25,16 +22,28 @@ TDataModule1::TDataModule1(QObject* parent)
     UniConnection1->setObjectName(QStringLiteral("UniConnection1"));
     OPTION_TOURISM->setKeyFields({QStringLiteral("OPTI")});
     OPTION_LOCALS_UTILISATEUR->setKeyFields({QStringLiteral("CLE_USER"), QStringLiteral("OPTI")});
-    theDataModule = this;
 }
 
-TDataModule1::~TDataModule1() {
-    if (theDataModule == this)
-        theDataModule = nullptr;
+TDataModule1::~TDataModule1() = default;
+
+QString TDataModule1::readOption(const QString& name) {
+    return OptionStore(*OPTION_TOURISM, QStringLiteral("OPTION_STOCK"))
+        .read({{QStringLiteral("OPTI"), name}});
 }
 
-TDataModule1* TDataModule1::instance() {
-    return theDataModule;
+void TDataModule1::writeOption(const QString& name, const QString& value) {
+    OptionStore(*OPTION_TOURISM, QStringLiteral("OPTION_STOCK"))
+        .write({{QStringLiteral("OPTI"), name}}, value);
+}
+
+QString TDataModule1::readUserOption(int userKey, const QString& name) {
+    return OptionStore(*OPTION_LOCALS_UTILISATEUR, QStringLiteral("OPTION_LOCALS_UTILISATEUR"))
+        .read({{QStringLiteral("CLE_USER"), userKey}, {QStringLiteral("OPTI"), name}});
+}
+
+void TDataModule1::writeUserOption(int userKey, const QString& name, const QString& value) {
+    OptionStore(*OPTION_LOCALS_UTILISATEUR, QStringLiteral("OPTION_LOCALS_UTILISATEUR"))
+        .write({{QStringLiteral("CLE_USER"), userKey}, {QStringLiteral("OPTI"), name}}, value);
 }
 
 void TDataModule1::openDatabase(const QString& databaseName) {

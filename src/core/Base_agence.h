@@ -16,8 +16,6 @@ public:
     explicit TDataModule1(QObject* parent = nullptr);
     ~TDataModule1() override;
 
-    static TDataModule1* instance();
-
     da::Connection& connection() { return *UniConnection1; }
 
     // SYSDBA password for a Firebird server (the embedded engine ignores it).
@@ -48,6 +46,13 @@ public:
     // The global option store (table OPTION_STOCK) and the per-user option store.
     da::Dataset* OPTION_TOURISM;
     da::Dataset* OPTION_LOCALS_UTILISATEUR;
+
+    // The global option store, by option name; a missing row reads as empty text.
+    QString readOption(const QString& name);
+    void writeOption(const QString& name, const QString& value);
+    // The per-user option store, by user key (CLE_USER) and option name.
+    QString readUserOption(int userKey, const QString& name);
+    void writeUserOption(int userKey, const QString& name, const QString& value);
 
 private:
     void openUserOptions();

@@ -17,6 +17,17 @@ void appendUtf8(QByteArray& out, QStringView text) {
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
     while (p < end) {
+        // Most texts are plain ASCII: four characters at a time while they are.
+        while (end - p >= 4 && ((p[0] | p[1] | p[2] | p[3]) & 0xFF80) == 0) {
+            d[0] = static_cast<unsigned char>(p[0]);
+            d[1] = static_cast<unsigned char>(p[1]);
+            d[2] = static_cast<unsigned char>(p[2]);
+            d[3] = static_cast<unsigned char>(p[3]);
+            d += 4;
+            p += 4;
+        }
+        if (p == end)
+            break;
         char32_t c = *p++;
         if (c < 0x80) {
             *d++ = static_cast<unsigned char>(c);
@@ -172,22 +183,41 @@ void Column::becomeVariants() {
     variants_ = std::move(values);
 }
 
+template <typename T, typename Stored>
+bool Column::appendPlain(const QVariant& value, int type, std::vector<Stored>& values) {
+    if (value.typeId() != type)
+        return false;
+    values.push_back(Stored(*static_cast<const T*>(value.constData())));
+    nulls_.push_back(false);
+    return true;
+}
+
 void Column::append(const QVariant& value) {
     // The common case while loading: a value of the column's own kind.
     if (!value.isNull()) {
         switch (kind_) {
         case Kind::Int:
-            if (value.typeId() == QMetaType::Int) {
-                ints_.push_back(*static_cast<const int*>(value.constData()));
-                nulls_.push_back(false);
+            if (appendPlain<int>(value, QMetaType::Int, ints_))
                 return;
-            }
+            break;
+        case Kind::Int64:
+            if (appendPlain<qlonglong>(value, QMetaType::LongLong, longs_))
+                return;
             break;
         case Kind::Double:
-            if (value.typeId() == QMetaType::Double) {
-                doubles_.push_back(*static_cast<const double*>(value.constData()));
-                nulls_.push_back(false);
+            if (appendPlain<double>(value, QMetaType::Double, doubles_))
                 return;
+            break;
+        case Kind::Date:
+            if (value.typeId() == QMetaType::QDate) {
+                const QDate& date = *static_cast<const QDate*>(value.constData());
+                const qint64 day = date.toJulianDay();
+                if (date.isValid() && day >= std::numeric_limits<std::int32_t>::min() &&
+                    day <= std::numeric_limits<std::int32_t>::max()) {
+                    ints_.push_back(std::int32_t(day));
+                    nulls_.push_back(false);
+                    return;
+                }
             }
             break;
         case Kind::Text:

@@ -46,6 +46,9 @@ private:
     void becomeVariants();
     void becomeKind(Kind kind);
     void store(int row, const QVariant& value);
+    // Appends a non-null value held as a T when it has that type; false otherwise.
+    template <typename T, typename Stored>
+    bool appendPlain(const QVariant& value, int type, std::vector<Stored>& values);
     void storeText(int row, QStringView text);
     void compactText();
 

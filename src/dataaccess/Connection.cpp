@@ -74,8 +74,9 @@ void bindAll(QSqlQuery& query, const QVariantHash& params) {
     }
 }
 
-// Text blobs arrive as bytes; everything the program shows is UTF-8.
-QVariant decoded(const QVariant& value, bool textBlob) {
+// Text blobs arrive as bytes; everything the program shows is UTF-8. Taken and given back by
+// value: a fetch passes every value through here, and a moved QVariant costs no copy.
+QVariant decoded(QVariant value, bool textBlob) {
     if (textBlob && !value.isNull() && value.typeId() == QMetaType::QByteArray)
         return QString::fromUtf8(value.toByteArray());
     return value;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -59,14 +60,54 @@ NumberPattern parseNumberPattern(const QString& format) {
     return pattern;
 }
 
-// A report formats every value of a column with the same few formats: each is read once.
-NumberPattern numberPattern(const QString& format) {
+// A report formats every value of a column with the same few formats: each is read once, and
+// the one used last is found again without hashing it.
+const NumberPattern& numberPattern(const QString& format) {
     thread_local QHash<QString, NumberPattern> known;
-    if (const auto it = known.constFind(format); it != known.constEnd())
-        return *it;
-    if (known.size() > 256)
-        known.clear();
-    return *known.insert(format, parseNumberPattern(format));
+    thread_local QString lastFormat;
+    thread_local NumberPattern lastPattern;
+    if (format == lastFormat && !lastFormat.isNull())
+        return lastPattern;
+    auto it = known.constFind(format);
+    if (it == known.constEnd()) {
+        if (known.size() > 256)
+            known.clear();
+        it = known.insert(format, parseNumberPattern(format));
+    }
+    lastFormat = format;
+    lastPattern = *it;
+    return lastPattern;
+}
+
+// The locale with or without its thousands separator: made once per locale rather than for
+// every number (setting the options copies the locale's data).
+const QLocale& numberLocale(const QLocale& locale, bool thousands) {
+    struct Variants {
+        QLocale base;
+        QLocale grouped;
+        QLocale plain;
+    };
+    thread_local std::optional<Variants> variants;
+    if (!variants || !(variants->base == locale)) {
+        variants.emplace(Variants{locale, locale, locale});
+        variants->grouped.setNumberOptions(QLocale::NumberOptions());
+        variants->plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return thousands ? variants->grouped : variants->plain;
+}
+
+// "dd/MM/yyyy", written directly for the years the four digits hold.
+QString dayMonthYear(const QDate& date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const char16_t text[10] = {
+        char16_t(u'0' + day / 10),    char16_t(u'0' + day % 10),        u'/',
+        char16_t(u'0' + month / 10),  char16_t(u'0' + month % 10),      u'/',
+        char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+        char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 bool looksLikeDateFormat(const QString& format) {
@@ -90,15 +131,14 @@ QString qtDateFormat(const QString& format) {
 }
 
 QString formatNumber(double number, const NumberPattern& pattern, const QLocale& locale) {
-    QLocale numberLocale = locale;
-    numberLocale.setNumberOptions(pattern.thousands ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
+    const QLocale& numbers = numberLocale(locale, pattern.thousands);
     const double scale = std::pow(10.0, pattern.maxDecimals);
     double rounded = std::round(number * scale) / scale;
     if (rounded == 0)
         rounded = 0; // never "-0.00"
-    QString text = numberLocale.toString(rounded, 'f', pattern.maxDecimals);
+    QString text = numbers.toString(rounded, 'f', pattern.maxDecimals);
     if (pattern.maxDecimals > pattern.minDecimals) {
-        const QString point = numberLocale.decimalPoint();
+        const QString point = numbers.decimalPoint();
         int keep = int(text.size());
         int decimalsLeft = pattern.maxDecimals;
         while (decimalsLeft > pattern.minDecimals && text[keep - 1] == QLatin1Char('0')) {
@@ -118,8 +158,7 @@ QString plainNumber(const QVariant& value, const QLocale& locale) {
     const double number = value.toDouble();
     if (std::isnan(number) || std::isinf(number))
         return {};
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale& plain = numberLocale(locale, false);
     if (number == std::trunc(number) && std::abs(number) < 1e15)
         return plain.toString(qlonglong(number));
     return plain.toString(number, 'g', 15);
@@ -131,10 +170,13 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(format.isEmpty() || !looksLikeDateFormat(format)
-                                           ? QStringLiteral("dd/MM/yyyy")
-                                           : qtDateFormat(format));
+    case QMetaType::QDate: {
+        const QDate& date = *static_cast<const QDate*>(value.constData());
+        if (format.isEmpty() || !looksLikeDateFormat(format))
+            return dayMonthYear(date);
+        const QString qtFormat = qtDateFormat(format);
+        return qtFormat == QLatin1String("dd/MM/yyyy") ? dayMonthYear(date) : date.toString(qtFormat);
+    }
     case QMetaType::QDateTime: {
         const QDateTime moment = value.toDateTime();
         if (format.isEmpty() || !looksLikeDateFormat(format))
@@ -152,14 +194,16 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
         break;
     }
     if (isNumber(value)) {
-        const NumberPattern pattern = format.isEmpty() ? NumberPattern() : numberPattern(format);
-        return pattern.valid ? formatNumber(value.toDouble(), pattern, locale) : plainNumber(value, locale);
+        if (!format.isEmpty())
+            if (const NumberPattern& pattern = numberPattern(format); pattern.valid)
+                return formatNumber(value.toDouble(), pattern, locale);
+        return plainNumber(value, locale);
     }
     return value.toString();
 }
 
 QString spreadsheetNumberFormat(const QString& format) {
-    const NumberPattern pattern = numberPattern(format);
+    const NumberPattern& pattern = numberPattern(format);
     if (!pattern.valid)
         return {};
     QString text = pattern.thousands ? QStringLiteral("#,##0") : QStringLiteral("0");

@@ -69,7 +69,11 @@ void markRole(LaidBand& band, TextRole role) {
 struct Source {
     da::Dataset* dataset = nullptr;
     QHash<QString, int> fields; // upper-case name -> index
-    int iterationRow = -1;      // the row a data band is on; -1: the dataset's current row
+    int iterationRow = -1;      // the row a data band is on; -1: none
+    // Until the first data band over the dataset runs, its first row: the bands before it
+    // (title, page header) show the first listed row, as a report that starts on the dataset's
+    // first record does, whatever the band's sorting and filter. -1: the dataset's current row.
+    int leadRow = -1;
 };
 
 struct Accumulator {
@@ -476,6 +480,8 @@ QVariant Engine::field(const FieldExpr& field) {
     const Source& source = sources_[field.source];
     int row = source.iterationRow;
     if (row < 0)
+        row = source.leadRow;
+    if (row < 0)
         row = source.dataset->currentRow();
     if (row < 0 && source.dataset->count() > 0)
         row = 0;
@@ -551,7 +557,7 @@ Engine::TextContent Engine::textContent(const CompiledObject& compiled) {
         content.measured = *compiled.constantLines;
     } else {
         QString text = evaluateText(compiled, &content.value, false);
-        while (!text.isEmpty() && text.back().isSpace()) // an empty last line takes no room
+        while (!text.isEmpty() && std::as_const(text).back().isSpace()) // an empty last line takes no room
             text.chop(1);
         const double available = std::max(0.0, object.width - 2 * kPadX);
         content.measured = measurer_.measure(text, compiled.font, object.font, available, object.wordWrap);
@@ -742,6 +748,7 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
     // First the heights objects need, then the band's height, then the items at final size.
     std::vector<double> heights(band.objects.size());
     std::vector<TextContent> texts(band.objects.size());
+    laid.items.reserve(band.objects.size() * 2); // a frame and its text
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const CompiledObject& compiled = band.objects[i];
         const ReportObject& object = *compiled.object;
@@ -1083,6 +1090,7 @@ void Engine::runSection(const Section& section, int sectionIndex) {
     if (data.source < 0)
         return;
     Source& source = sources_[data.source];
+    source.leadRow = -1;
     const int levels = int(section.headers.size());
     std::vector<QVariant> keys(levels);
     activeSection_ = &section;
@@ -1163,6 +1171,10 @@ void Engine::run() {
            bands_[steps_[first].band].band->type == Band::Type::ReportTitle)
         ++first;
     leadingTitles_.assign(steps_.begin(), steps_.begin() + first);
+    for (const auto& section : sections_)
+        if (const int source = bands_[section.data].source;
+            source >= 0 && sources_[source].dataset->count() > 0)
+            sources_[source].leadRow = 0;
     startPage();
     leadingTitles_.clear();
     for (size_t i = first; i < steps_.size() && !cancelled_; ++i) {

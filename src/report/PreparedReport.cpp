@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QSaveFile>
+#include <QVarLengthArray>
 #include <cstring>
 
 namespace report {
@@ -83,11 +84,16 @@ bool readItem(QDataStream& in, Item& item) {
 enum class Packed : quint8 { Text = 1, Line = 2, Box = 3, Image = 4, FramedText = 5 };
 enum class ValueKind : quint8 { None, Int, LongLong, Double, Date, DateTime };
 
+// Gathers one item's bytes on the stack and adds them to the page in one go: a page takes
+// hundreds of thousands of small values.
 class Packer {
 public:
     Packer(QByteArray& data, QPointF offset) : data_(data), offset_(offset) {}
+    ~Packer() { data_.append(buffer_.constData(), buffer_.size()); }
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
     template <typename T> void raw(T value) {
-        data_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        buffer_.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
     void u8(quint8 v) { raw(v); }
     void f(double v) { raw(float(v)); }
@@ -104,12 +110,14 @@ public:
     void color(const QColor& c) { raw(quint32(c.isValid() ? c.rgba() : 0)); }
     void text(const QString& text) {
         raw(quint32(text.size()));
-        data_.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        buffer_.append(reinterpret_cast<const char*>(text.constData()),
+                       text.size() * qsizetype(sizeof(QChar)));
     }
 
 private:
     QByteArray& data_;
     QPointF offset_;
+    QVarLengthArray<char, 512> buffer_;
 };
 
 class Unpacker {

@@ -1,7 +1,6 @@
 #include "shell/NC.h"
 
 #include "core/Base_agence.h"
-#include "core/OptionStore.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/HostPanel.h"
@@ -93,9 +92,7 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
         setPanelText(RolePanel, clientRole());
     if (options.showSplash)
         TSplash::showFor(TSplash::resourceImage(), 2000);
-    dataModule_ = TDataModule1::instance();
-    if (!dataModule_)
-        dataModule_ = new TDataModule1(this);
+    dataModule_ = new TDataModule1(this);
     dataModule_->setDatabasePassword(options.databasePassword);
     dataModule_->setServerHost(options.serverHost);
     // Attaching a database lets the engine take over the termination signals again.
@@ -369,13 +366,11 @@ void TMenu_principale::openAdministration(const QString& entry) {
 // ---- option stores --------------------------------------------------------------------------
 
 QString TMenu_principale::ReadString(const QString& name, const QString&) {
-    return OptionStore(*dataModule_->OPTION_TOURISM, QStringLiteral("OPTION_STOCK"))
-        .read({{QStringLiteral("OPTI"), name}});
+    return dataModule_->readOption(name);
 }
 
 void TMenu_principale::writeString(const QString& name, const QString& value) {
-    OptionStore(*dataModule_->OPTION_TOURISM, QStringLiteral("OPTION_STOCK"))
-        .write({{QStringLiteral("OPTI"), name}}, value);
+    dataModule_->writeOption(name, value);
 }
 
 QString TMenu_principale::ReadStringc(const QString& cleUser, const QString& name, const QString&) {
@@ -383,8 +378,7 @@ QString TMenu_principale::ReadStringc(const QString& cleUser, const QString& nam
     const int key = cleUser.trimmed().toInt(&numeric);
     if (!numeric)
         return {};
-    return OptionStore(*dataModule_->OPTION_LOCALS_UTILISATEUR, QStringLiteral("OPTION_LOCALS_UTILISATEUR"))
-        .read({{QStringLiteral("CLE_USER"), key}, {QStringLiteral("OPTI"), name}});
+    return dataModule_->readUserOption(key, name);
 }
 
 void TMenu_principale::writeStringc(const QString& cleUser, const QString& name, const QString& value) {
@@ -392,8 +386,7 @@ void TMenu_principale::writeStringc(const QString& cleUser, const QString& name,
     const int key = cleUser.trimmed().toInt(&numeric);
     if (!numeric)
         return;
-    OptionStore(*dataModule_->OPTION_LOCALS_UTILISATEUR, QStringLiteral("OPTION_LOCALS_UTILISATEUR"))
-        .write({{QStringLiteral("CLE_USER"), key}, {QStringLiteral("OPTI"), name}}, value);
+    dataModule_->writeUserOption(key, name, value);
 }
 
 // ---- login and quit -------------------------------------------------------------------------
@@ -430,7 +423,7 @@ void TMenu_principale::closeEvent(QCloseEvent* event) {
     }
     if (isServer()) {
         // The archive window ends the program when it has run.
-        TFsave_donne archive(this);
+        TFsave_donne archive(*dataModule_, folderLabel(), this);
         archive.exec();
         event->accept();
         return;

@@ -1,9 +1,8 @@
 #include "shell/Option.h"
 
+#include "core/Base_agence.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
-#include "core/Base_agence.h"
-#include "shell/NC.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -20,7 +19,7 @@ namespace {
 constexpr int storedPathLength = 100;
 } // namespace
 
-TOptions::TOptions(QWidget* parent) : QDialog(parent) {
+TOptions::TOptions(TDataModule1& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(tr("Paramètres d'archivage"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -95,14 +94,11 @@ void TOptions::showEvent(QShowEvent* event) {
 
 void TOptions::load() {
     loaded_ = true;
-    TMenu_principale* main = TMenu_principale::instance();
-    if (!main)
-        return;
     kit::ErrorDisplay::run(
         [&] {
-            TDataModule1::instance()->OPTION_TOURISM->open();
-            cxButtonEdit1->setText(main->ReadString(hardDiskOption()));
-            cxButtonEdit2->setText(main->ReadString(flashDiskOption()));
+            data_.OPTION_TOURISM->open();
+            cxButtonEdit1->setText(data_.readOption(hardDiskOption()));
+            cxButtonEdit2->setText(data_.readOption(flashDiskOption()));
         },
         this);
 }
@@ -122,13 +118,10 @@ void TOptions::choosePath(QLineEdit* box) {
 }
 
 void TOptions::save() {
-    TMenu_principale* main = TMenu_principale::instance();
-    if (!main)
-        return;
     const bool saved = kit::ErrorDisplay::run(
         [&] {
-            main->writeString(hardDiskOption(), cxButtonEdit1->text());
-            main->writeString(flashDiskOption(), cxButtonEdit2->text());
+            data_.writeOption(hardDiskOption(), cxButtonEdit1->text());
+            data_.writeOption(flashDiskOption(), cxButtonEdit2->text());
         },
         this);
     if (saved)

@@ -3,15 +3,16 @@
 #include <QDialog>
 
 class QLineEdit;
+class TDataModule1;
 class QPushButton;
 class QToolButton;
 
 // The archive parameters: the hard-disk and flash-disk destinations of the archive, kept in
-// the global option store.
+// the global option store of the data module it is given.
 class TOptions : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptions(QWidget* parent = nullptr);
+    explicit TOptions(TDataModule1& data, QWidget* parent = nullptr);
 
     static QString hardDiskOption() { return QStringLiteral("Archivage sur disk dur"); }
     static QString flashDiskOption() { return QStringLiteral("Archivage sur Falsh disk"); }
@@ -32,5 +33,6 @@ protected:
 
 private:
     QLineEdit* makePathBox(const QString& name, const QString& caption, class QGridLayout* grid, int row);
+    TDataModule1& data_;
     bool loaded_ = false;
 };

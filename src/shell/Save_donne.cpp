@@ -7,7 +7,6 @@
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "shell/ArchiveCopy.h"
-#include "shell/NC.h"
 #include "shell/Option.h"
 #include "shell/ProgramEnd.h"
 
@@ -23,7 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TFsave_donne::TFsave_donne(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+TFsave_donne::TFsave_donne(TDataModule1& data, const QString& folderLabel, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), data_(data), folderLabel_(folderLabel) {
     setObjectName(QStringLiteral("Fsave_donne"));
     setWindowTitle(tr("Archivage de la base de données"));
     setFixedSize(495, 168);
@@ -112,21 +112,17 @@ QStringList TFsave_donne::archive() {
     auto step = [this](int position) { Bar1->setValue(qMin(position, Bar1->maximum())); };
     QString hardDisk;
     QString flashDisk;
-    QString label;
-    TMenu_principale* main = TMenu_principale::instance();
-    TDataModule1* data = TDataModule1::instance();
-    if (main && data && data->connection().isOpen()) {
-        kit::ErrorDisplay::run([&] { data->OPTION_TOURISM->open(); }, this);
+    const QString label = folderLabel_;
+    if (data_.connection().isOpen()) {
+        kit::ErrorDisplay::run([&] { data_.OPTION_TOURISM->open(); }, this);
         step(1);
         kit::ErrorDisplay::run(
             [&] {
-                hardDisk = main->ReadString(TOptions::hardDiskOption());
-                flashDisk = main->ReadString(TOptions::flashDiskOption());
+                hardDisk = data_.readOption(TOptions::hardDiskOption());
+                flashDisk = data_.readOption(TOptions::flashDiskOption());
             },
             this);
     }
-    if (main)
-        label = main->folderLabel();
     const QDate today = QDate::currentDate();
     step(4);
     const QString name = ArchiveCopy::archiveName(label, today);
@@ -142,8 +138,8 @@ QStringList TFsave_donne::archive() {
     // In data/, which a server engine may write to as well.
     QTemporaryDir scratch(QDir(SiteFolder(currentDir).dataDir()).filePath(QStringLiteral(".archive-XXXXXX")));
     bool fileGone = false;
-    if (data && data->connection().isOpen() && !label.isEmpty()) {
-        fileGone = !data->connection().fileInPlace();
+    if (data_.connection().isOpen() && !label.isEmpty()) {
+        fileGone = !data_.connection().fileInPlace();
         QString problem;
         const QString copy = engineCopy(scratch.path(), label, &problem);
         if (!copy.isEmpty())
@@ -151,8 +147,7 @@ QStringList TFsave_donne::archive() {
         else
             notes << problem;
     }
-    if (data)
-        data->connection().close();
+    data_.connection().close();
     if (fileGone) {
         if (source != workingFile && !QFileInfo::exists(workingFile) && QFile::copy(source, workingFile))
             notes << tr("Le fichier du dossier de travail %1 avait disparu : il a été remis à sa place avec "
@@ -183,12 +178,11 @@ QStringList TFsave_donne::archive() {
 }
 
 QString TFsave_donne::engineCopy(const QString& folder, const QString& label, QString* problem) {
-    TDataModule1* data = TDataModule1::instance();
     // A server engine writes the copy with its own rights.
     QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
     const QString target = QDir(folder).filePath(label);
     try {
-        da::DatabaseService::copy(data->connection().databaseName(), target, data->databasePassword());
+        da::DatabaseService::copy(data_.connection().databaseName(), target, data_.databasePassword());
         return target;
     } catch (const da::DbError& error) {
         *problem = tr("Le moteur n'a pas pu copier le dossier de travail : %1").arg(error.message());

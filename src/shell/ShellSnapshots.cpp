@@ -59,9 +59,10 @@ void registerShellSnapshots(SnapshotRegistry& registry) {
     });
     registry.add(QStringLiteral("TGUtils"),
                  [](TDataModule1& data) -> QWidget* { return new TGUtils(data.connection()); });
-    registry.add(QStringLiteral("TOptions"), [](TDataModule1&) -> QWidget* { return new TOptions; });
-    registry.add(QStringLiteral("TFsave_donne"), [](TDataModule1&) -> QWidget* {
-        auto* archive = new TFsave_donne;
+    registry.add(QStringLiteral("TOptions"),
+                 [](TDataModule1& data) -> QWidget* { return new TOptions(data); });
+    registry.add(QStringLiteral("TFsave_donne"), [](TDataModule1& data) -> QWidget* {
+        auto* archive = new TFsave_donne(data, QString());
         archive->setRunOnShow(false);
         archive->Bar1->setValue(6);
         return archive;

@@ -1,9 +1,10 @@
 #include "shell/TerminationSignals.h"
 
-#include "core/Base_agence.h"
+#include "dataaccess/Connection.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -18,6 +19,7 @@ namespace {
 
 int signalSockets[2] = {-1, -1}; // [0] written by the handler, [1] read by the event loop
 TerminationSignals* theWatcher = nullptr;
+QPointer<da::Connection> theConnection;
 constexpr int handledSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void onTerminationSignal(int number) {
@@ -74,6 +76,10 @@ void TerminationSignals::reinstall() {
             installHandler(number);
 }
 
+void TerminationSignals::setConnection(da::Connection* connection) {
+    theConnection = connection;
+}
+
 bool TerminationSignals::isEnding() {
     return theWatcher && theWatcher->ending_;
 }
@@ -100,8 +106,8 @@ void TerminationSignals::windDown() {
         else
             modal->close();
     }
-    if (TDataModule1* data = TDataModule1::instance())
-        data->connection().close();
+    if (theConnection)
+        theConnection->close();
     QCoreApplication::exit(0);
 }
 

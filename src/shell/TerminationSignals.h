@@ -3,6 +3,9 @@
 #include <QObject>
 
 class QSocketNotifier;
+namespace da {
+class Connection;
+}
 class QTimer;
 
 namespace shell {
@@ -24,6 +27,8 @@ public:
     // Puts our handlers back where something replaced them; nothing before install().
     static void reinstall();
     static bool isEnding();
+    // The connection closed when a signal ends the program: the shell's, set once it exists.
+    static void setConnection(da::Connection* connection);
 
 private:
     explicit TerminationSignals(int readSocket, QObject* parent);

@@ -574,6 +574,54 @@ private slots:
         QVERIFY(dialogs->lastMessage().contains("« absent »"));
     }
 
+    // Bands printed before the data band over a dataset (title, page header) show its first
+    // listed row, whatever row the window's cursor is on and however the band sorts or
+    // filters; the dataset no band runs over keeps showing its current row.
+    void bandsBeforeTheDataShowTheFirstListedRow_data() {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("firstPrinted");
+        QTest::newRow("rows as listed") << false << QString() << "y2024";
+        QTest::newRow("groups sorted") << true << QString() << "y2023";
+        QTest::newRow("first row filtered out") << false << "rows.\"Y\" <> 2024"
+                                                << "y2025";
+    }
+    void bandsBeforeTheDataShowTheFirstListedRow() {
+        QFETCH(bool, sorted);
+        QFETCH(QString, filter);
+        QFETCH(QString, firstPrinted);
+        da::Dataset rows("rows", {"Y", "G"});
+        const QList<QPair<int, QString>> values = {{2024, "b"}, {2025, "b"}, {2023, "a"}};
+        for (const auto& [year, group] : values) {
+            const int row = rows.appendRow();
+            rows.setValue(row, "Y", year);
+            rows.setValue(row, "G", group);
+        }
+        rows.setCurrentRow(1);
+        da::Dataset other("other", {"V"});
+        for (const char* value : {"premier", "courant"})
+            other.setValue(other.appendRow(), "V", value);
+        other.setCurrentRow(1);
+        Band header =
+            band(Band::Type::GroupHeader, "Group", 6, {textObject("G", 0, 0, 40, 5, "g[rows.\"G\"]")});
+        header.condition = "rows.\"G\"";
+        Band data = band(Band::Type::MasterData, "Data", 6, {textObject("Y", 0, 0, 40, 5, "y[rows.\"Y\"]")});
+        data.dataset = "rows";
+        data.sortGroups = sorted;
+        data.filter = filter;
+        Report r;
+        r.definition().bands = {band(Band::Type::ReportTitle, "Title", 10,
+                                     {textObject("T", 0, 0, 80, 5, "[rows.\"Y\"]/[other.\"V\"]")}),
+                                header, data};
+        r.bind(&rows);
+        r.bind(&other);
+        QVERIFY2(r.prepare(), qPrintable(r.errors().join('|')));
+        const QStringList texts = allTexts(r.prepared());
+        QCOMPARE(texts.first(), QString("2024/courant"));
+        QCOMPARE(texts.at(2), firstPrinted);
+        QCOMPARE(rows.currentRow(), 1);
+    }
+
     // ---------------------------------------------------------------- exports
 
     void pdfTextIsReadableByAPdfReader() {

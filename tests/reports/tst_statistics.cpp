@@ -334,6 +334,24 @@ private slots:
         QVERIFY(!all.contains("Filtre à air"));
     }
 
+    // The month sheet's year is that of the first listed line, wherever the grid's cursor is.
+    void monthTitleShowsTheYearOfTheFirstListedLine() {
+        Window w;
+        w.f.addOrder(70, 1, 1, QDate(2024, 12, 20), {{1, "Filtre à huile", 1, 10}});
+        w.setRange(QDate(2024, 12, 1), QDate(2025, 1, 31));
+        w.click("cxButton12");
+        da::Dataset* rows = w.screen->listeOperation();
+        QCOMPARE(w.listed(), (QSet<int>{70, 1}));
+        QCOMPARE(rows->value(0, "DATE_ACHEVEMENT").toDate().year(), 2024);
+        rows->setCurrentRow(rows->count() - 1);
+        QCOMPARE(rows->field("DATE_ACHEVEMENT").toDate().year(), 2025);
+        QVERIFY(w.printFrom("cxButton6", "Tous"));
+        const QStringList title = w.firstPage();
+        QVERIFY2(title.contains("2024"), qPrintable(title.join('|')));
+        QVERIFY(!title.contains("2025"));
+        QCOMPARE(rows->currentRow(), rows->count() - 1); // printing leaves the cursor where it was
+    }
+
     void scriptOfEachMenuMatchesTheTitleTable_data() {
         QTest::addColumn<Menu>("menu");
         QTest::addColumn<QString>("statements");

@@ -97,7 +97,7 @@ private slots:
         main->writeString(TOptions::hardDiskOption(), sitePath("disque"));
         site->connect()->execute("update VEHICULE set MARQUE_VEHICULE = 'ARCHIVEE'");
 
-        TFsave_donne window(main.get());
+        TFsave_donne window(*main->dataModule(), main->folderLabel(), main.get());
         QCOMPARE(window.Timer1->interval(), 500);
         QCOMPARE(window.Timer2->interval(), 400);
         QVERIFY(!window.Timer1->isActive());
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(dialogs->lastMessage().contains("supprimé ou déplacé"));
         dialogs->clear();
 
-        TFsave_donne window(main.get());
+        TFsave_donne window(*main->dataModule(), main->folderLabel(), main.get());
         window.exec();
         QCOMPARE(programEnds, 1);
         QCOMPARE(window.written(), QStringList{sitePath("ARCHIVE_SERVICE/") + todaysArchive()});
@@ -167,7 +167,7 @@ private slots:
             writeFile(sitePath("plein/bourrage"), QByteArray(60 * 1024, 'x'));
         main->writeString(TOptions::flashDiskOption(), sitePath("absent/cle"));
         main->writeString(TOptions::hardDiskOption(), full ? sitePath("plein") : sitePath("fichier"));
-        TFsave_donne window(main.get());
+        TFsave_donne window(*main->dataModule(), main->folderLabel(), main.get());
         window.exec();
         QCOMPARE(programEnds, 1);
         QCOMPARE(window.written(), QStringList{sitePath("ARCHIVE_SERVICE/") + todaysArchive()});
@@ -192,7 +192,7 @@ private slots:
         QDir(site->path()).mkdir("cle");
         main->writeString(TOptions::flashDiskOption(), sitePath("cle"));
         main->writeString(TOptions::hardDiskOption(), sitePath("cle"));
-        TFsave_donne window(main.get());
+        TFsave_donne window(*main->dataModule(), main->folderLabel(), main.get());
         QCOMPARE(window.archive(), (QStringList{sitePath("ARCHIVE_SERVICE/") + todaysArchive(),
                                                 sitePath("cle/ARCHIVE_SERVICE/") + todaysArchive()}));
 
@@ -201,7 +201,7 @@ private slots:
         main->writeString(TOptions::flashDiskOption(), sitePath("absent/cle"));
         main->writeString(TOptions::hardDiskOption(), "");
         writeFile(sitePath("ARCHIVE_SERVICE/") + todaysArchive(), "first of the day");
-        TFsave_donne again(main.get());
+        TFsave_donne again(*main->dataModule(), main->folderLabel(), main.get());
         QCOMPARE(again.archive(), QStringList());
         QCOMPARE(bytes(sitePath("ARCHIVE_SERVICE/") + todaysArchive()), QByteArray("first of the day"));
         QVERIFY(!QFileInfo::exists(sitePath("absent")));
@@ -222,7 +222,7 @@ private slots:
         startWithFolder();
         main->writeString(TOptions::hardDiskOption(), "/srv/avant");
         for (bool save : {false, true}) {
-            TOptions options(main.get());
+            TOptions options(*main->dataModule(), main.get());
             options.show();
             QCOMPARE(options.cxButtonEdit1->text(), QString("/srv/avant"));
             QCOMPARE(options.cxButtonEdit2->text(), QString());

@@ -293,7 +293,7 @@ private slots:
         writer->start();
         QTRY_VERIFY_WITH_TIMEOUT(written >= 20, 20000);
         const int before = written;
-        TFsave_donne window(main.get());
+        TFsave_donne window(*main->dataModule(), main->folderLabel(), main.get());
         const QStringList archives = window.archive();
         const int after = written;
         QTRY_VERIFY_WITH_TIMEOUT(written >= after + 5, 20000);
