@@ -5,6 +5,7 @@
 // whole or not at all.
 #include "ScreenFixture.h"
 #include "SheetFiles.h"
+#include "kit/GridExport.h"
 #include "kit/ImportDialog.h"
 #include "kit/ImportPreviewModel.h"
 #include "reference/RecordImport.h"
@@ -142,6 +143,25 @@ void runImportDialog(ScreenFixture& f, const std::function<void(ImportDialog&)>&
     });
     f.click("importButton");
     QVERIFY(ran);
+}
+
+// The rows a list shows, column by column as captioned, the record number left out (a new
+// folder numbers its records anew); sorted, as two folders may list them in another order.
+QStringList shownRows(const kit::Grid& grid) {
+    const QAbstractItemModel* model = grid.view()->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (grid.view()->isColumnHidden(c) || model->headerData(c, Qt::Horizontal).toString() == "N°")
+                continue;
+            cells << model->headerData(c, Qt::Horizontal).toString() + '=' +
+                         model->index(r, c).data().toString();
+        }
+        rows << cells.join(" | ");
+    }
+    rows.sort();
+    return rows;
 }
 
 } // namespace
@@ -433,6 +453,33 @@ private slots:
         } else {
             QCOMPARE(snapshot(), before);
         }
+    }
+    // What a list exports, the import reads back: the vehicles of one folder, written from
+    // their screen's grid, land in an empty folder with their subdivisions created, and its
+    // list then shows the same rows.
+    void exportedListImportsBack() {
+        const QString workbook = file("vehicules.xlsx");
+        QStringList exported;
+        {
+            ScreenFixture f;
+            f.open("TF_vehicule");
+            const kit::GridExportResult result = kit::exportGrid(*f.grid(), workbook, "Véhicules");
+            QVERIFY2(result.status == kit::GridExportResult::Status::Written, qPrintable(result.error));
+            exported = shownRows(*f.grid());
+            QVERIFY(exported.size() > 1);
+        }
+        ScreenFixture f(false);
+        f.open("TF_vehicule");
+        runImportDialog(f, [&](ImportDialog& dialog) {
+            f.dialogs->answerPath(workbook);
+            click(&dialog, "chooseFileButton");
+            child<QCheckBox>(&dialog, "option_ID_SUBDIVISION")->setChecked(true);
+            click(&dialog, "checkButton");
+            QCOMPARE(dialog.preview()->rejectedCount(), 0);
+            QCOMPARE(dialog.preview()->acceptedCount(), int(exported.size()));
+            click(&dialog, "importRowsButton");
+        });
+        QCOMPARE(shownRows(*f.grid()), exported);
     }
 };
 
