@@ -3,14 +3,16 @@
 //   gives them) beside the Dataset open of the same SQL, their ratio, the rows and the heap
 //   held per row by each;
 // - on the statistics set (one row per part line, 42 columns) in a Grid with its filter row
-//   and a footer of one count and three sums: the first filter keystroke after a load, the
-//   later keystrokes, the footer recompute and the refresh of one row after a save, each
-//   until painted; then its export to Excel with all 42 columns shown.
+//   and a footer of one count and three sums: the first filter keystroke after a load (a
+//   second after the rows showed, and at once), the later keystrokes, the footer recompute
+//   and the refresh of one row after a save, each until painted; then its export to Excel
+//   with all 42 columns shown.
 // Every figure is printed beside its target.
 //
 // Usage: bench_listings FOLDER.TRV [orders lines parts]   (the counts the folder was made with)
 // Environment: BENCH_RUNS pairs of runs per listing (default 7); BENCH_ONLY a part of the
-// listings' names (the others and the grid are skipped), e.g. BENCH_ONLY="order list".
+// listings' names (the others and the grid are skipped), e.g. BENCH_ONLY="order list", or
+// BENCH_ONLY=grid for the grid alone.
 
 #include "BenchTiming.h"
 #include "dataaccess/Connection.h"
@@ -24,6 +26,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -33,6 +37,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -288,37 +293,69 @@ const QList<kit::GridSummary> kStatisticsFooter = {{"ID_REPARATION", kit::GridSu
                                                    {"MONTANT_HT_PIECES", kit::GridSummary::Sum, "0.00"},
                                                    {"MONTANT_TTC_PIECES", kit::GridSummary::Sum, "0.00"}};
 
-// Lets the event loop run as a user would between a load and the first key.
+// Lets the event loop run as a user would between a load and the first key: waiting in it as
+// the program does, not spinning, which would take a core from the threads that build the
+// search text meanwhile.
 void idle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// One key into the filter row, timed until the grid is filtered and painted.
-double pressKey(QWidget* window, const std::function<void()>& press) {
-    QElapsedTimer timer;
-    timer.start();
-    press();
-    paintNow(window);
-    const double elapsed = msSince(timer);
-    return elapsed;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The statistics window filters column by column; the bench types in the parts column.
 const QString kFilterField = QStringLiteral("LIB_PIECES");
 
-void typeText(kit::Grid& grid, QWidget* window, const QString& text, QVector<double>& times) {
-    for (const QChar c : text)
-        times << pressKey(window, [&] { QTest::keyClicks(grid.columnFilterEdit(kFilterField), QString(c)); });
-}
+// Keys into the filter cell, each timed until the grid shows its result: the event loop
+// delivers what the key caused, as the program's own loop does, so only what the key made
+// dirty is painted. Paints of the rows are counted to be sure each timing includes one.
+class Keyboard : public QObject {
+public:
+    Keyboard(kit::Grid& grid, QVector<double>& times) : grid_(grid), times_(times) {
+        grid_.view()->viewport()->installEventFilter(this);
+    }
+    ~Keyboard() override { grid_.view()->viewport()->removeEventFilter(this); }
 
-void backspace(kit::Grid& grid, QWidget* window, int count, QVector<double>& times) {
-    for (int i = 0; i < count; ++i)
-        times << pressKey(window,
-                          [&] { QTest::keyClick(grid.columnFilterEdit(kFilterField), Qt::Key_Backspace); });
-}
+    void type(const QString& text) {
+        for (const QChar c : text)
+            press([&] { QTest::keyClicks(grid_.columnFilterEdit(kFilterField), QString(c)); });
+    }
+    void backspace(int count) {
+        for (int i = 0; i < count; ++i)
+            press([&] { QTest::keyClick(grid_.columnFilterEdit(kFilterField), Qt::Key_Backspace); });
+    }
+    // Keys whose rows changed, and how many of those the clock saw painted.
+    int changed() const { return changed_; }
+    int painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    void press(const std::function<void()>& key) {
+        const int before = paints_;
+        const int rowsBefore = grid_.visibleRowCount();
+        QElapsedTimer timer;
+        timer.start();
+        key();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // what the first round posted (delayed layouts)
+        times_ << msSince(timer);
+        if (grid_.visibleRowCount() != rowsBefore) {
+            ++changed_;
+            painted_ += paints_ > before ? 1 : 0;
+        }
+    }
+
+    kit::Grid& grid_;
+    QVector<double>& times_;
+    int paints_ = 0;
+    int changed_ = 0;
+    int painted_ = 0;
+};
 
 // Peak resident memory of the process so far.
 double peakMegabytes() {
@@ -398,34 +435,68 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     if (rows.count() != expectedRows)
         std::printf("  warning: %d rows listed, %d expected\n", rows.count(), expectedRows);
 
-    // The first keystroke after a load, the user having waited a second after the rows showed.
+    // The first keystroke after a load: the user having waited a second after the rows
+    // showed, and the user typing at once.
     const QString word = QStringLiteral("plaquette");
     QVector<double> first;
-    for (int i = 0; i < repetitions; ++i) {
+    QVector<double> firstAtOnce;
+    QVector<double> readyAfter;
+    int changed = 0;
+    int painted = 0;
+    for (int i = 0; i < 2 * repetitions; ++i) {
+        const bool atOnce = i % 2;
         grid->setColumnFilterText(kFilterField, QString());
         rows.open();
         paintNow(&window);
-        idle(1000);
-        typeText(*grid, &window, word.left(1), first);
+        timer.restart();
+        if (atOnce) {
+            idle(0);
+        } else {
+            QEventLoop loop;
+            QObject::connect(grid->model(), &kit::GridModel::searchTextBuilt, &loop, &QEventLoop::quit);
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+            if (!grid->model()->searchTextReady())
+                loop.exec();
+            readyAfter << (grid->model()->searchTextReady() ? msSince(timer) : -1);
+            idle(qMax(0, 1000 - int(timer.elapsed())));
+        }
+        Keyboard keys(*grid, atOnce ? firstAtOnce : first);
+        keys.type(word.left(1));
+        changed += keys.changed();
+        painted += keys.painted();
     }
     const int afterFirst = grid->visibleRowCount();
 
     // The keystrokes that follow, narrowing then widening again.
     QVector<double> later;
-    typeText(*grid, &window, word.mid(1), later);
-    const int narrowed = grid->visibleRowCount();
-    backspace(*grid, &window, 4, later);
-    typeText(*grid, &window, word.mid(5) + QStringLiteral(" de frein av"), later);
+    int narrowed = 0;
+    {
+        Keyboard keys(*grid, later);
+        keys.type(word.mid(1));
+        narrowed = grid->visibleRowCount();
+        keys.backspace(4);
+        keys.type(word.mid(5) + QStringLiteral(" de frein av"));
+        changed += keys.changed();
+        painted += keys.painted();
+    }
     const int finalRows = grid->visibleRowCount();
 
+    std::printf("  %-44s %8.0f ms  (median of %d; max %.0f; -1: not within a second)\n",
+                "search text ready after the rows showed", median(readyAfter), int(readyAfter.size()),
+                maximum(readyAfter));
     std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
-                "first filter keystroke after a load", median(first), int(first.size()), maximum(first),
-                verdict(maximum(first) <= 30));
+                "first filter keystroke, a second after a load", median(first), int(first.size()),
+                maximum(first), verdict(maximum(first) <= 30));
+    std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
+                "first filter keystroke, at once after a load", median(firstAtOnce), int(firstAtOnce.size()),
+                maximum(firstAtOnce), verdict(maximum(firstAtOnce) <= 30));
     std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
                 "later keystrokes (narrowing and widening)", median(later), int(later.size()), maximum(later),
                 verdict(maximum(later) <= 30));
-    std::printf("    rows shown: \"p\" %d, \"%s\" %d, \"%s\" %d\n", afterFirst, qPrintable(word), narrowed,
-                qPrintable(grid->columnFilterText(kFilterField)), finalRows);
+    std::printf("    rows shown: \"p\" %d, \"%s\" %d, \"%s\" %d; keystrokes that changed the rows: %d, "
+                "painted within their timing: %d\n",
+                afterFirst, qPrintable(word), narrowed, qPrintable(grid->columnFilterText(kFilterField)),
+                finalRows, changed, painted);
 
     // Footer: every count and sum again over the rows shown, then painted.
     grid->setColumnFilterText(kFilterField, QString());
@@ -571,7 +642,7 @@ int main(int argc, char** argv) {
                             r.datasetBytesPerRow, verdict(r.datasetBytesPerRow <= 1024));
         }
 
-        if (only.isEmpty())
+        if (only.isEmpty() || only == QLatin1String("grid"))
             benchGrid(connection, lines, 3);
     } catch (const da::DbError& error) {
         std::fprintf(stderr, "bench_listings: %s\n%s\n", qPrintable(error.message()),

@@ -106,6 +106,22 @@ QVariant Column::at(int row) const {
     return QVariant(nullType_);
 }
 
+double Column::number(int row) const {
+    const auto r = std::size_t(row);
+    if (kind_ != Kind::Variant && nulls_[r])
+        return 0.0;
+    switch (kind_) {
+    case Kind::Int:
+        return ints_[r];
+    case Kind::Int64:
+        return double(longs_[r]);
+    case Kind::Double:
+        return doubles_[r];
+    default:
+        return at(row).toDouble();
+    }
+}
+
 bool Column::matches(int row, const QVariant& value) const {
     const auto r = std::size_t(row);
     if (value.isNull())

@@ -35,8 +35,20 @@ public:
     // Heap bytes held (capacity, not only what is in use).
     qint64 bytes() const;
 
-private:
+    // The form the values are kept in, for code that walks a whole column without making a
+    // QVariant per value. The readers below are only for a non-null row of that form.
     enum class Kind : std::uint8_t { Empty, Int, Int64, Double, Date, Text, Variant };
+    Kind kind() const { return kind_; }
+    QByteArrayView utf8(int row) const { // Text
+        const Span span = spans_[std::size_t(row)];
+        return {utf8_.constData() + span.offset, qsizetype(span.length)};
+    }
+    std::int32_t julianDay(int row) const { return ints_[std::size_t(row)]; } // Date
+    qsizetype textBytes() const { return utf8_.size(); } // at least the sum of the utf8() sizes
+    // Any row's value as a number, as QVariant::toDouble() gives it (0 for a null).
+    double number(int row) const;
+
+private:
     struct Span {
         std::uint32_t offset;
         std::uint32_t length;

@@ -90,6 +90,8 @@ public:
 
     // A row or a column index outside the set gives null.
     QVariant value(int row, int field) const;
+    // All the values of one field as they are stored; copying it is cheap (texts are shared).
+    const Column& column(int field) const { return store_.column(field); }
     QVariant value(int row, const QString& field) const;
     Row rowAt(int row) const;
 

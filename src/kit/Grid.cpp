@@ -2,6 +2,7 @@
 
 #include "kit/DialogService.h"
 #include "kit/FocusLook.h"
+#include "kit/GridDelegate.h"
 #include "kit/GridExport.h"
 #include "kit/NumberFormat.h"
 #include "kit/ProgressDisplay.h"
@@ -195,6 +196,7 @@ Grid::Grid(QWidget* parent)
     view_->setHorizontalHeader(header_);
     view_->setVerticalHeader(new RowIndicator(view_));
     view_->setModel(model_);
+    view_->setItemDelegate(new GridDelegate(view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);

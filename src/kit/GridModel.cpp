@@ -2,8 +2,10 @@
 
 #include "kit/NumberFormat.h"
 
+#include <QDate>
 #include <QThread>
 #include <numeric>
+#include <optional>
 
 namespace kit {
 
@@ -16,25 +18,75 @@ bool refines(const QByteArray& narrower, const QByteArray& wider) {
     return narrower.contains(wider);
 }
 
-// Most amounts are doubles: read them without the general conversion.
-double numberOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        return *static_cast<const double*>(value.constData());
-    case QMetaType::Int:
-        return *static_cast<const int*>(value.constData());
-    case QMetaType::LongLong:
-        return double(*static_cast<const qlonglong*>(value.constData()));
-    default:
-        return value.toDouble();
+// A date as the grid shows it ("dd/MM/yyyy"), written straight into the folded text; false
+// for a year that format would not write in four digits.
+bool appendShownDate(QByteArray& out, std::int32_t julianDay) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return false;
+    const char text[10] = {char('0' + day / 10),    char('0' + day % 10),        '/',
+                           char('0' + month / 10),  char('0' + month % 10),      '/',
+                           char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                           char('0' + year % 10)};
+    out.append(text, sizeof text);
+    return true;
+}
+
+// The folded text of every cell of a column, as displayText() would show it. Texts and dates
+// are folded from the column's own storage; other values go through their shown form.
+// Returns nothing when cancelled (a text column, folded in a few milliseconds, is not stopped).
+std::optional<FoldedColumn> foldColumn(const da::Column& values, const QString& format, const QLocale& locale,
+                                       const std::atomic<bool>* cancelled) {
+    using Kind = da::Column::Kind;
+    FoldedColumn folded;
+    const int count = values.size();
+    const Kind kind = values.kind();
+    if (kind == Kind::Text) {
+        if (cancelled && cancelled->load())
+            return std::nullopt;
+        folded.appendUtf8Cells(count, values.textBytes(), [&values](int row) {
+            return values.isNull(row) ? QByteArrayView() : values.utf8(row);
+        });
+        return folded;
     }
+    folded.reserve(count, qsizetype(count) * 11);
+    QByteArray date;
+    std::optional<NumberShaper> shaper;
+    if (!format.isEmpty())
+        shaper.emplace(format, locale);
+    for (int row = 0; row < count; ++row) {
+        if ((row & 4095) == 0 && cancelled && cancelled->load())
+            return std::nullopt;
+        if (kind != Kind::Variant && values.isNull(row)) {
+            folded.appendFoldedCell({});
+            continue;
+        }
+        if (kind == Kind::Date) {
+            date.clear();
+            if (appendShownDate(date, values.julianDay(row))) {
+                folded.appendFoldedCell(date);
+                continue;
+            }
+        }
+        if (shaper && (kind == Kind::Double || kind == Kind::Int || kind == Kind::Int64)) {
+            folded.append((*shaper)(values.number(row)));
+            continue;
+        }
+        folded.append(formatValue(values.at(row), format, locale));
+    }
+    return folded;
 }
 
 } // namespace
 
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent), cancelled_(std::make_shared<std::atomic<bool>>(false)) {
-    pool_.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+    // One core is left to the window, which may have to fold a column itself when the user
+    // types into it before its turn came.
+    pool_.setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 4));
 }
 
 GridModel::~GridModel() {
@@ -126,18 +178,20 @@ void GridModel::setSummedFields(const QStringList& fields) {
 }
 
 double GridModel::numberAt(int sourceRow, int field) const {
-    return numberOf(source_->value(sourceRow, field));
+    return field >= 0 ? source_->column(field).number(sourceRow) : 0.0;
 }
 
 QVector<double> GridModel::sums() const {
     QVector<double> totals(summedFields_.size(), 0.0);
     if (!source_ || summedFields_.isEmpty())
         return totals;
-    const bool ready = std::all_of(numbersReady_.cbegin(), numbersReady_.cend(), [](bool r) { return r; });
-    const qsizetype sumCount = totals.size();
-    for (int row : rows_) {
-        for (qsizetype i = 0; i < sumCount; ++i)
-            totals[i] += ready ? numbers_[i][row] : numberAt(row, summedFields_[i]);
+    for (qsizetype i = 0; i < totals.size(); ++i) {
+        readNumbers(i);
+        double total = 0.0;
+        const double* numbers = numbers_[i].constData();
+        for (const int row : rows_)
+            total += numbers[row];
+        totals[i] = total;
     }
     return totals;
 }
@@ -455,10 +509,13 @@ void GridModel::ensureText(int column) {
     if (text.state == ColumnText::Ready)
         return;
     // Typed before the worker was done: build it here, the worker's result is then dropped.
-    const int count = source_ ? source_->count() : 0;
     text.text = FoldedColumn();
-    for (int row = 0; row < count; ++row)
-        text.text.append(displayText(row, column));
+    if (source_ && fieldOfColumn_[column] >= 0)
+        text.text =
+            *foldColumn(source_->column(fieldOfColumn_[column]), columns_[column].format, QLocale(), nullptr);
+    else
+        for (int row = 0, count = source_ ? source_->count() : 0; row < count; ++row)
+            text.text.appendFoldedCell({});
     text.state = ColumnText::Ready;
     text.ticket = 0;
 }
@@ -483,17 +540,28 @@ void GridModel::scheduleBuild() {
     }
 }
 
-// The footer's numbers are read here: reading is all their cost, so a worker would gain nothing.
-bool GridModel::buildNumbers() {
-    const qsizetype i = numbersReady_.indexOf(false);
-    if (i < 0)
-        return false;
+// The footer's numbers are read on this thread: reading is all their cost, so a worker
+// would gain nothing. A sum asked for before its turn reads them at once.
+void GridModel::readNumbers(qsizetype sum) const {
+    if (numbersReady_[sum])
+        return;
     const int count = source_ ? source_->count() : 0;
-    QVector<double>& numbers = numbers_[i];
-    numbers.resize(count);
-    for (int row = 0; row < count; ++row)
-        numbers[row] = numberAt(row, summedFields_[i]);
-    numbersReady_[i] = true;
+    const int field = summedFields_[sum];
+    QVector<double>& numbers = numbers_[sum];
+    numbers.fill(0.0, count);
+    if (field >= 0) {
+        const da::Column& values = source_->column(field);
+        for (int row = 0; row < count; ++row)
+            numbers[row] = values.number(row);
+    }
+    numbersReady_[sum] = true;
+}
+
+bool GridModel::buildNumbers() {
+    const qsizetype sum = numbersReady_.indexOf(false);
+    if (sum < 0)
+        return false;
+    readNumbers(sum);
     return true;
 }
 
@@ -514,14 +582,9 @@ void GridModel::startNextBuild() {
     }
     if (column < 0 || !source_ || running_ >= pool_.maxThreadCount())
         return;
-    // The worker gets its own copy of the column's values: copying is quick, formatting
-    // and folding are not, and the dataset may change while it works.
-    const int count = source_->count();
-    const int field = fieldOfColumn_[column];
-    auto values = std::make_shared<QVector<QVariant>>();
-    values->reserve(count);
-    for (int row = 0; row < count; ++row)
-        values->append(source_->value(row, field));
+    // The worker gets its own copy of the column: copying is quick (the texts are shared),
+    // formatting and folding are not, and the dataset may change while it works.
+    auto values = std::make_shared<const da::Column>(source_->column(fieldOfColumn_[column]));
     ColumnText& text = texts_[column];
     text.state = ColumnText::Building;
     text.ticket = nextTicket_++;
@@ -530,13 +593,8 @@ void GridModel::startNextBuild() {
     const QLocale locale;
     ++running_;
     pool_.start([this, column, ticket, values, format, locale, cancelled = cancelled_] {
-        auto folded = std::make_shared<FoldedColumn>();
-        for (qsizetype row = 0; row < values->size() && folded; ++row) {
-            if ((row & 4095) == 0 && cancelled->load())
-                folded.reset();
-            else
-                folded->append(formatValue(values->at(row), format, locale));
-        }
+        std::optional<FoldedColumn> built = foldColumn(*values, format, locale, cancelled.get());
+        const auto folded = built ? std::make_shared<FoldedColumn>(std::move(*built)) : nullptr;
         // Always answered, so the model knows the thread is free again.
         QMetaObject::invokeMethod(
             this, [this, column, ticket, folded] { install(column, ticket, folded); }, Qt::QueuedConnection);

@@ -119,6 +119,7 @@ private:
     void install(int column, quint64 ticket, const std::shared_ptr<FoldedColumn>& text);
     void announceIfReady();
     bool buildNumbers();
+    void readNumbers(qsizetype sum) const;
     double numberAt(int sourceRow, int field) const;
 
     QPointer<da::Dataset> source_;
@@ -131,9 +132,9 @@ private:
     QVector<ColumnText> texts_;  // per grid column
     QSet<int> changedWhileBuilding_;
     QStringList summedNames_;
-    QVector<int> summedFields_;        // source field of each sum
-    QVector<QVector<double>> numbers_; // per sum, per source row; empty until read
-    QVector<bool> numbersReady_;
+    QVector<int> summedFields_;                // source field of each sum
+    mutable QVector<QVector<double>> numbers_; // per sum, per source row; empty until read
+    mutable QVector<bool> numbersReady_;
     int pendingRemovalFirst_ = -1;
     int pendingRemovalLast_ = -1;
     bool buildScheduled_ = false;

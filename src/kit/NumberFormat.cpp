@@ -20,6 +20,28 @@ QString formatNumber(double value, const QString& format, const QLocale& locale)
     return shaped.toString(value, 'f', decimals);
 }
 
+NumberShaper::NumberShaper(const QString& format, const QLocale& locale) : locale_(locale) {
+    plain_ = format.isEmpty();
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    decimals_ = point < 0 ? 0 : int(format.size() - point - 1);
+    if (!plain_)
+        locale_.setNumberOptions(format.contains(QLatin1Char(','))
+                                     ? QLocale::NumberOptions(QLocale::DefaultNumberOptions)
+                                     : QLocale::NumberOptions(QLocale::OmitGroupSeparator));
+    QLocale twin(locale.language(), locale.script(), locale.territory());
+    twin.setNumberOptions(locale_.numberOptions());
+    for (const double sample : {0.0, -0.5, 7.25, -1234567.891, 98765432109.5, 1e-7, 12345.678e10}) {
+        const QString expected = formatNumber(sample, format, locale);
+        if ((plain_ ? twin.toString(sample) : twin.toString(sample, 'f', decimals_)) != expected)
+            return;
+    }
+    locale_ = twin;
+}
+
+QString NumberShaper::operator()(double value) const {
+    return plain_ ? locale_.toString(value) : locale_.toString(value, 'f', decimals_);
+}
+
 bool isNumeric(const QVariant& value) {
     return sheets::isNumber(value);
 }

@@ -14,6 +14,20 @@ QString formatNumber(double value, const QString& format, const QLocale& locale 
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale = QLocale());
 bool isNumeric(const QVariant& value);
 
+// formatNumber for a whole column of values: the format is read once, and the system
+// locale, which answers every question through a lock, is replaced by its plain twin when
+// that writes the same texts.
+class NumberShaper {
+public:
+    NumberShaper(const QString& format, const QLocale& locale = QLocale());
+    QString operator()(double value) const;
+
+private:
+    QLocale locale_;
+    int decimals_ = 0;
+    bool plain_ = false; // no format: the locale's own writing
+};
+
 // A double holds fifteen significant digits exactly: a longer number would be stored as
 // another number than the one typed.
 constexpr int maxSignificantDigits = 15;

@@ -8,9 +8,11 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>
 #include <functional>
@@ -456,6 +458,99 @@ private slots:
         data->setValue(3, "FAMILY", "Divers");
         QCOMPARE(data->currentRow(), 3);
         QCOMPARE(grid->selectedSourceRow(), -1);
+    }
+
+    // Each kind of value a dataset keeps is searched in the form the cell shows, whether the
+    // search text was built by the workers or by the first keystroke itself.
+    void everyKindOfValueIsFoundAsShown_data() {
+        QTest::addColumn<bool>("waitForBuild");
+        QTest::newRow("built after the load") << true;
+        QTest::newRow("typed before it was built") << false;
+    }
+    void everyKindOfValueIsFoundAsShown() {
+        QFETCH(bool, waitForBuild);
+        const QStringList fields{"ID", "BIG", "PRICE", "QTY", "RATE", "DAY", "NAME", "MIXED", "FLAG"};
+        da::Dataset set("KINDS", fields);
+        set.appendRow({1, qlonglong(9007199254740993LL), 1234567.891, 2.5, 0.125, QDate(2026, 3, 9),
+                       "Véhicule léger", 7, true});
+        set.appendRow(
+            {2, qlonglong(-42), -0.5, 10.0, 1e-7, QDate(999, 12, 31), "CAMION ÉLECTRIQUE 🚚", "texte", false});
+        set.appendRow({3, QVariant(), QVariant(), QVariant(), QVariant(), QDate(12000, 1, 2), QVariant(),
+                       2.75, QVariant()});
+        set.appendRow(
+            {4, qlonglong(0), 0.0, 0.004, -3.0, QDate(1900, 1, 1), "ملحقة", QDate(2026, 1, 1), true});
+        grid->setDataset(nullptr);
+        grid->setColumns({{"ID", "N°", 40},
+                          {"BIG", "Grand", 80},
+                          {.field = "PRICE", .caption = "Prix", .width = 90, .format = "#,##0.00"},
+                          {.field = "QTY", .caption = "Qte", .width = 60, .format = "0.00"},
+                          {"RATE", "Taux", 60},
+                          {"DAY", "Date", 80},
+                          {"NAME", "Nom", 120},
+                          {"MIXED", "Divers", 80},
+                          {"FLAG", "Oui", 40}});
+        usePerColumnFilter();
+        grid->setDataset(&set);
+        if (waitForBuild)
+            waitForSearchText();
+        for (int column = 0; column < fields.size(); ++column) {
+            for (int row = 0; row < set.count(); ++row) {
+                const QString shown = grid->model()->displayText(row, column);
+                grid->setColumnFilterText(fields[column], shown);
+                const QString what = fields[column] + ": " + shown;
+                QVERIFY2(grid->model()->sourceRows().contains(row), qPrintable(what));
+                if (!shown.trimmed().isEmpty())
+                    for (const int other : grid->model()->sourceRows())
+                        QVERIFY2(kit::foldForSearch(grid->model()->displayText(other, column))
+                                     .contains(kit::foldForSearch(shown.trimmed())),
+                                 qPrintable(what));
+            }
+            grid->setColumnFilterText(fields[column], QString());
+        }
+        grid->setDataset(nullptr);
+    }
+
+    // A cell paints its text inside its own bounds only, numbers against the right edge and
+    // text against the left, cut short when the column is narrow.
+    void cellsPaintInsideTheirBounds_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rightAligned");
+        QTest::newRow("text") << 1 << 200 << false;
+        QTest::newRow("text cut short") << 1 << 40 << false;
+        QTest::newRow("number") << 3 << 120 << true;
+        QTest::newRow("number cut short") << 3 << 30 << true;
+    }
+    void cellsPaintInsideTheirBounds() {
+        QFETCH(int, column);
+        QFETCH(int, width);
+        QFETCH(bool, rightAligned);
+        QImage image(3 * width, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(grid->view());
+        option.rect = QRect(width, 5, width, 30);
+        option.widget = grid->view();
+        option.state |= QStyle::State_Enabled;
+        {
+            QPainter painter(&image);
+            grid->view()->itemDelegate()->paint(&painter, option, grid->model()->index(0, column));
+        }
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY2(right >= 0, "nothing painted");
+        QVERIFY(left >= option.rect.left());
+        QVERIFY(right <= option.rect.right());
+        if (rightAligned)
+            QVERIFY(right > option.rect.right() - 8);
+        else
+            QVERIFY(left < option.rect.left() + 8);
     }
 
     void searchTextIsAnnouncedOncePerLoad() {
