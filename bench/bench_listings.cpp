@@ -444,7 +444,7 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     int changed = 0;
     int painted = 0;
     for (int i = 0; i < 2 * repetitions; ++i) {
-        const bool atOnce = i % 2;
+        const bool atOnce = i % 2 == 0; // the first one on a grid that never held search text
         grid->setColumnFilterText(kFilterField, QString());
         rows.open();
         paintNow(&window);

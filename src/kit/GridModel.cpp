@@ -38,10 +38,11 @@ bool appendShownDate(QByteArray& out, std::int32_t julianDay) {
 // The folded text of every cell of a column, as displayText() would show it. Texts and dates
 // are folded from the column's own storage; other values go through their shown form.
 // Returns nothing when cancelled (a text column, folded in a few milliseconds, is not stopped).
+// It is written into the memory of room, an old column's text.
 std::optional<FoldedColumn> foldColumn(const da::Column& values, const QString& format, const QLocale& locale,
-                                       const std::atomic<bool>* cancelled) {
+                                       const std::atomic<bool>* cancelled, FoldedColumn&& room) {
     using Kind = da::Column::Kind;
-    FoldedColumn folded;
+    FoldedColumn folded = FoldedColumn::reusing(std::move(room));
     const int count = values.size();
     const Kind kind = values.kind();
     if (kind == Kind::Text) {
@@ -497,6 +498,10 @@ void GridModel::dropSearchText() {
     // Builds still running for the old rows stop at their next check.
     cancelled_->store(true);
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    spare_.resize(texts_.size());
+    for (qsizetype c = 0; c < texts_.size(); ++c)
+        if (texts_[c].state == ColumnText::Ready)
+            spare_[c] = std::move(texts_[c].text);
     texts_ = QVector<ColumnText>(columns_.size());
     changedWhileBuilding_.clear();
     numbers_ = QVector<QVector<double>>(summedNames_.size());
@@ -511,8 +516,8 @@ void GridModel::ensureText(int column) {
     // Typed before the worker was done: build it here, the worker's result is then dropped.
     text.text = FoldedColumn();
     if (source_ && fieldOfColumn_[column] >= 0)
-        text.text =
-            *foldColumn(source_->column(fieldOfColumn_[column]), columns_[column].format, QLocale(), nullptr);
+        text.text = *foldColumn(source_->column(fieldOfColumn_[column]), columns_[column].format, QLocale(),
+                                nullptr, takeSpare(column));
     else
         for (int row = 0, count = source_ ? source_->count() : 0; row < count; ++row)
             text.text.appendFoldedCell({});
@@ -591,9 +596,11 @@ void GridModel::startNextBuild() {
     const quint64 ticket = text.ticket;
     const QString format = columns_[column].format;
     const QLocale locale;
+    auto room = std::make_shared<FoldedColumn>(takeSpare(column));
     ++running_;
-    pool_.start([this, column, ticket, values, format, locale, cancelled = cancelled_] {
-        std::optional<FoldedColumn> built = foldColumn(*values, format, locale, cancelled.get());
+    pool_.start([this, column, ticket, values, format, locale, room, cancelled = cancelled_] {
+        std::optional<FoldedColumn> built =
+            foldColumn(*values, format, locale, cancelled.get(), std::move(*room));
         const auto folded = built ? std::make_shared<FoldedColumn>(std::move(*built)) : nullptr;
         // Always answered, so the model knows the thread is free again.
         QMetaObject::invokeMethod(
@@ -622,10 +629,15 @@ void GridModel::install(int column, quint64 ticket, const std::shared_ptr<Folded
     scheduleBuild();
 }
 
+FoldedColumn GridModel::takeSpare(int column) {
+    return column < spare_.size() ? std::move(spare_[column]) : FoldedColumn();
+}
+
 void GridModel::announceIfReady() {
     if (readyAnnounced_ || !searchTextReady())
         return;
     readyAnnounced_ = true;
+    spare_.clear();
     emit searchTextBuilt();
 }
 

@@ -118,6 +118,7 @@ private:
     void startNextBuild();
     void install(int column, quint64 ticket, const std::shared_ptr<FoldedColumn>& text);
     void announceIfReady();
+    FoldedColumn takeSpare(int column);
     bool buildNumbers();
     void readNumbers(qsizetype sum) const;
     double numberAt(int sourceRow, int field) const;
@@ -128,8 +129,9 @@ private:
     QVector<int> rows_; // matching source rows, in source order
     QString filterText_;
     QHash<int, QString> columnFilters_;
-    QVector<Term> appliedTerms_; // the filter rows_ was computed with
-    QVector<ColumnText> texts_;  // per grid column
+    QVector<Term> appliedTerms_;  // the filter rows_ was computed with
+    QVector<ColumnText> texts_;   // per grid column
+    QVector<FoldedColumn> spare_; // per grid column, the last load's text, whose memory is reused
     QSet<int> changedWhileBuilding_;
     QStringList summedNames_;
     QVector<int> summedFields_;                // source field of each sum

@@ -247,6 +247,17 @@ QByteArray foldedUtf8(QStringView text) {
 
 FoldedColumn::FoldedColumn() : starts_{0} {}
 
+FoldedColumn FoldedColumn::reusing(FoldedColumn&& old) {
+    FoldedColumn column;
+    column.text_ = std::move(old.text_);
+    column.text_.resize(0); // keeps its capacity
+    column.starts_ = std::move(old.starts_);
+    column.starts_.resize(1);
+    column.starts_[0] = 0;
+    old = FoldedColumn();
+    return column;
+}
+
 void FoldedColumn::appendFoldedCell(QByteArrayView folded) {
     text_.append(folded.data(), folded.size());
     text_ += foldSeparator;

@@ -30,6 +30,9 @@ char* foldUtf8Into(char* out, QByteArrayView utf8);
 class FoldedColumn {
 public:
     FoldedColumn();
+    // An empty column that writes into the memory of an old one: memory the system has
+    // already handed over costs nothing to fill again, fresh memory costs a fault per page.
+    static FoldedColumn reusing(FoldedColumn&& old);
 
     int size() const { return int(starts_.size()) - 1; }
     qsizetype bytes() const { return text_.size() + starts_.size() * qsizetype(sizeof(quint32)); }

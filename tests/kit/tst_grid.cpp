@@ -56,6 +56,24 @@ class TestGrid : public QObject {
         QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
+    void checkEveryCellFindsItsRow(const QStringList& fields) {
+        const da::Dataset& set = *grid->dataset();
+        for (int column = 0; column < fields.size(); ++column) {
+            for (int row = 0; row < set.count(); ++row) {
+                const QString shown = grid->model()->displayText(row, column);
+                grid->setColumnFilterText(fields[column], shown);
+                const QString what = fields[column] + ": " + shown;
+                QVERIFY2(grid->model()->sourceRows().contains(row), qPrintable(what));
+                if (!shown.trimmed().isEmpty())
+                    for (const int other : grid->model()->sourceRows())
+                        QVERIFY2(kit::foldForSearch(grid->model()->displayText(other, column))
+                                     .contains(kit::foldForSearch(shown.trimmed())),
+                                 qPrintable(what));
+            }
+            grid->setColumnFilterText(fields[column], QString());
+        }
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
 
@@ -470,15 +488,16 @@ private slots:
     void everyKindOfValueIsFoundAsShown() {
         QFETCH(bool, waitForBuild);
         const QStringList fields{"ID", "BIG", "PRICE", "QTY", "RATE", "DAY", "NAME", "MIXED", "FLAG"};
+        const QList<da::Row> rows{
+            {1, qlonglong(9007199254740993LL), 1234567.891, 2.5, 0.125, QDate(2026, 3, 9), "Véhicule léger",
+             7, true},
+            {2, qlonglong(-42), -0.5, 10.0, 1e-7, QDate(999, 12, 31), "CAMION ÉLECTRIQUE 🚚", "texte", false},
+            {3, QVariant(), QVariant(), QVariant(), QVariant(), QDate(12000, 1, 2), QVariant(), 2.75,
+             QVariant()},
+            {4, qlonglong(0), 0.0, 0.004, -3.0, QDate(1900, 1, 1), "ملحقة", QDate(2026, 1, 1), true}};
         da::Dataset set("KINDS", fields);
-        set.appendRow({1, qlonglong(9007199254740993LL), 1234567.891, 2.5, 0.125, QDate(2026, 3, 9),
-                       "Véhicule léger", 7, true});
-        set.appendRow(
-            {2, qlonglong(-42), -0.5, 10.0, 1e-7, QDate(999, 12, 31), "CAMION ÉLECTRIQUE 🚚", "texte", false});
-        set.appendRow({3, QVariant(), QVariant(), QVariant(), QVariant(), QDate(12000, 1, 2), QVariant(),
-                       2.75, QVariant()});
-        set.appendRow(
-            {4, qlonglong(0), 0.0, 0.004, -3.0, QDate(1900, 1, 1), "ملحقة", QDate(2026, 1, 1), true});
+        for (const da::Row& row : rows)
+            set.appendRow(row);
         grid->setDataset(nullptr);
         grid->setColumns({{"ID", "N°", 40},
                           {"BIG", "Grand", 80},
@@ -493,23 +512,21 @@ private slots:
         grid->setDataset(&set);
         if (waitForBuild)
             waitForSearchText();
-        for (int column = 0; column < fields.size(); ++column) {
-            for (int row = 0; row < set.count(); ++row) {
-                const QString shown = grid->model()->displayText(row, column);
-                grid->setColumnFilterText(fields[column], shown);
-                const QString what = fields[column] + ": " + shown;
-                QVERIFY2(grid->model()->sourceRows().contains(row), qPrintable(what));
-                if (!shown.trimmed().isEmpty())
-                    for (const int other : grid->model()->sourceRows())
-                        QVERIFY2(kit::foldForSearch(grid->model()->displayText(other, column))
-                                     .contains(kit::foldForSearch(shown.trimmed())),
-                                 qPrintable(what));
+        // A second load, the rows in the other order and one fewer, is searched through the
+        // memory of the first one's text: nothing of the first may be left in it.
+        for (int load = 0; load < 2; ++load) {
+            if (load == 1) {
+                waitForSearchText();
+                set.clearRows();
+                for (qsizetype r = rows.size() - 1; r > 0; --r)
+                    set.appendRow(rows[r]);
+                if (waitForBuild)
+                    waitForSearchText();
             }
-            grid->setColumnFilterText(fields[column], QString());
+            checkEveryCellFindsItsRow(fields);
         }
         grid->setDataset(nullptr);
     }
-
     // A cell paints its text inside its own bounds only, numbers against the right edge and
     // text against the left, cut short when the column is narrow.
     void cellsPaintInsideTheirBounds_data() {
