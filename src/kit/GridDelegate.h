@@ -20,7 +20,7 @@ public:
                const QModelIndex& index) const override;
 
     // Laid-out texts kept at most; the cache starts again when it is full.
-    static constexpr qsizetype kCacheLimit = 8192;
+    static constexpr qsizetype kCacheLimit = 4096;
 
 private:
     struct Key {
