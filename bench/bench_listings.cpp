@@ -4,7 +4,8 @@
 //   held per row by each;
 // - on the statistics set (one row per part line, 42 columns) in a Grid with its filter row
 //   and a footer of one count and three sums: the first filter keystroke after a load (a
-//   second after the rows showed, and at once), the later keystrokes, the footer recompute
+//   second after the rows showed; at once, the filter cell entered first or focused through
+//   the load), the later keystrokes, the footer recompute
 //   and the refresh of one row after a save, each until painted; then its export to Excel
 //   with all 42 columns shown.
 // Every figure is printed beside its target.
@@ -420,6 +421,9 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     grid->setFilterPrompt(QStringLiteral("Recherche ici..."));
     grid->setSummaries(kStatisticsFooter);
     window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::printf("  warning: the window did not become active; focus changes are not delivered\n");
     paintNow(&window);
 
     QElapsedTimer timer;
@@ -438,20 +442,25 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     // The first keystroke after a load: the user having waited a second after the rows
     // showed, and the user typing at once.
     const QString word = QStringLiteral("plaquette");
-    QVector<double> first;
-    QVector<double> firstAtOnce;
+    QLineEdit* cell = grid->columnFilterEdit(kFilterField);
+    enum Moment { FocusedThroughLoad, SecondAfter, EnteredAtOnce };
+    QVector<double> first[3];
+    QVector<double> entering;
     QVector<double> readyAfter;
     int changed = 0;
     int painted = 0;
-    for (int i = 0; i < 2 * repetitions; ++i) {
-        const bool atOnce = i % 2 == 0; // the first one on a grid that never held search text
+    for (int i = 0; i < 3 * repetitions; ++i) {
+        // The first one on a grid that never held search text.
+        const Moment moment = Moment(i % 3);
         grid->setColumnFilterText(kFilterField, QString());
+        if (moment == FocusedThroughLoad)
+            cell->setFocus(Qt::MouseFocusReason);
+        else
+            grid->view()->setFocus(Qt::MouseFocusReason);
         rows.open();
         paintNow(&window);
         timer.restart();
-        if (atOnce) {
-            idle(0);
-        } else {
+        if (moment == SecondAfter) {
             QEventLoop loop;
             QObject::connect(grid->model(), &kit::GridModel::searchTextBuilt, &loop, &QEventLoop::quit);
             QTimer::singleShot(1000, &loop, &QEventLoop::quit);
@@ -459,8 +468,17 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
                 loop.exec();
             readyAfter << (grid->model()->searchTextReady() ? msSince(timer) : -1);
             idle(qMax(0, 1000 - int(timer.elapsed())));
+        } else {
+            idle(0);
         }
-        Keyboard keys(*grid, atOnce ? firstAtOnce : first);
+        if (moment == EnteredAtOnce) {
+            timer.restart();
+            QTest::mouseClick(cell, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            entering << msSince(timer);
+        }
+        Keyboard keys(*grid, first[moment]);
         keys.type(word.left(1));
         changed += keys.changed();
         painted += keys.painted();
@@ -484,12 +502,14 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     std::printf("  %-44s %8.0f ms  (median of %d; max %.0f; -1: not within a second)\n",
                 "search text ready after the rows showed", median(readyAfter), int(readyAfter.size()),
                 maximum(readyAfter));
-    std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
-                "first filter keystroke, a second after a load", median(first), int(first.size()),
-                maximum(first), verdict(maximum(first) <= 30));
-    std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
-                "first filter keystroke, at once after a load", median(firstAtOnce), int(firstAtOnce.size()),
-                maximum(firstAtOnce), verdict(maximum(firstAtOnce) <= 30));
+    const auto report = [](const char* what, const QVector<double>& times) {
+        std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n", what, median(times),
+                    int(times.size()), maximum(times), verdict(maximum(times) <= 30));
+    };
+    report("first filter keystroke, a second after a load", first[SecondAfter]);
+    report("entering the filter cell at once after a load", entering);
+    report("  then its first keystroke", first[EnteredAtOnce]);
+    report("first keystroke at once, cell focused already", first[FocusedThroughLoad]);
     std::printf("  %-44s %8.1f ms  (median of %d; max %.1f)   target <= 30 ms  %s\n",
                 "later keystrokes (narrowing and widening)", median(later), int(later.size()), maximum(later),
                 verdict(maximum(later) <= 30));

@@ -469,6 +469,12 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
         if (watched == view_->viewport())
             fitColumns();
         break;
+    case QEvent::FocusIn:
+        // The user is about to filter that column: its search text is made ready now, not on
+        // the first key.
+        if (const qsizetype column = header_->cells().indexOf(qobject_cast<QLineEdit*>(watched)); column >= 0)
+            model_->prepareColumn(int(column));
+        break;
     default:
         break;
     }

@@ -204,6 +204,18 @@ bool GridModel::searchTextReady() const {
     return true;
 }
 
+bool GridModel::columnTextReady(int column) const {
+    return column >= 0 && column < texts_.size() && texts_[column].state == ColumnText::Ready;
+}
+
+void GridModel::prepareColumn(int column) {
+    if (!source_ || column < 0 || column >= columns_.size() || !columns_[column].visible ||
+        fieldOfColumn_[column] < 0)
+        return;
+    ensureText(column);
+    announceIfReady();
+}
+
 int GridModel::sourceRow(int row) const {
     if (row < 0 || row >= rows_.size())
         return -1;

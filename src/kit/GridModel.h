@@ -61,6 +61,10 @@ public:
     // Whether the folded text of every visible column is built; a filter typed before that
     // builds what it needs itself.
     bool searchTextReady() const;
+    bool columnTextReady(int column) const;
+    // Builds that column's folded text now unless it is built: the grid asks for it when the
+    // user enters the column's filter cell, so that the first key finds it ready.
+    void prepareColumn(int column);
 
     int sourceRow(int row) const;
     int rowOf(int sourceRow) const; // -1 when filtered out

@@ -527,6 +527,30 @@ private slots:
         }
         grid->setDataset(nullptr);
     }
+    // Entering a column's filter cell builds that column's search text at once, before the
+    // workers get to it, so that the first key only has to search.
+    void enteringAFilterCellPreparesItsColumn() {
+        usePerColumnFilter();
+        grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+        da::Dataset set("PARTS", {"ID", "NAME", "FAMILY", "PRICE", "NOTE"});
+        for (int i = 0; i < 500; ++i)
+            set.appendRow({i, QString("Pièce %1").arg(i), i % 2 ? "Freinage" : "Électricité", i / 4.0, ""});
+        // The workers start only once the event loop runs again.
+        grid->setDataset(&set);
+        const int name = grid->model()->columnOf("NAME");
+        const int family = grid->model()->columnOf("FAMILY");
+        QVERIFY(!grid->model()->columnTextReady(name));
+        grid->columnFilterEdit("NAME")->setFocus(Qt::MouseFocusReason);
+        QVERIFY(grid->columnFilterEdit("NAME")->hasFocus());
+        QVERIFY(grid->model()->columnTextReady(name));
+        QVERIFY(!grid->model()->columnTextReady(family));
+        grid->setColumnFilterText("NAME", "pièce 49");
+        QCOMPARE(grid->visibleRowCount(), 11); // 49 and 490 to 499
+        waitForSearchText();
+        grid->setDataset(nullptr);
+    }
+
     // A cell paints its text inside its own bounds only, numbers against the right edge and
     // text against the left, cut short when the column is narrow.
     void cellsPaintInsideTheirBounds_data() {
