@@ -270,12 +270,6 @@ void FoldedColumn::append(QStringView text) {
     starts_ << quint32(text_.size());
 }
 
-void FoldedColumn::appendUtf8(QByteArrayView text) {
-    appendFoldedUtf8(text_, text);
-    text_ += foldSeparator;
-    starts_ << quint32(text_.size());
-}
-
 void FoldedColumn::reserve(int cells, qsizetype bytes) {
     starts_.reserve(cells + 1);
     text_.reserve(bytes);

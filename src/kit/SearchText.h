@@ -40,7 +40,6 @@ public:
     // Adds a cell already folded with appendFolded (or the folded text itself).
     void appendFoldedCell(QByteArrayView folded);
     void append(QStringView text);
-    void appendUtf8(QByteArrayView text);
     // Appends count cells from UTF-8 texts, textAt(i) giving the i-th, their sizes adding up
     // to about bytes: one buffer written straight through, for a whole column at once.
     template <class TextAt> void appendUtf8Cells(int count, qsizetype bytes, TextAt textAt);
