@@ -344,15 +344,19 @@ private slots:
         });
         QVERIFY(QTest::qWaitFor([&] { return holding.load(); }, 10000));
         bool deleted = true;
+        da::DbError::Kind refusal = da::DbError::Kind::Other;
         try {
             store->removeOrder(order);
-        } catch (const std::exception&) {
+        } catch (const da::DbError& error) {
             deleted = false;
+            refusal = error.kind();
         }
         deletionOver = true;
         workstation.join();
         QVERIFY2(workstationError.isEmpty(), qPrintable(workstationError));
         QVERIFY(!deleted);
+        // Told in plain words: another workstation is changing the same record.
+        QCOMPARE(refusal, da::DbError::Kind::LockConflict);
         QCOMPARE(f->count("select count(*) from REPARATION where ID_REPARATION = :B", {{"B", order}}), 1);
         QCOMPARE(f->count("select count(*) from REPARATION_PIECES where ID_REPARATION = :B", {{"B", order}}),
                  1);
