@@ -60,9 +60,12 @@ void TDataModule1::openDatabase(const QString& databaseName) {
         UniConnection1->close();
         throw;
     }
-    if (version == SchemaSteps::bundled().latest())
+    const int latest = SchemaSteps::bundled().latest();
+    if (version == latest)
         return;
     UniConnection1->close();
+    if (version > latest)
+        throw da::DbError::explained(FolderUpgrade::newerMessage(databaseName, version, latest));
     FolderUpgrade::bringUpToDate(databaseName, password_, QApplication::activeWindow());
     attach(databaseName);
 }

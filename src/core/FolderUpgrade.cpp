@@ -77,6 +77,16 @@ SchemaUpgrade::Outcome FolderUpgrade::run(SchemaUpgrade& upgrade, const QString&
     return outcome;
 }
 
+QString FolderUpgrade::newerMessage(const QString& databaseName, int folderVersion, int programVersion) {
+    return tr("Le dossier de travail %1 a été mis à jour par une version plus récente du programme "
+              "(version %2 du dossier ; ce programme ne connaît que jusqu'à la version %3).\n"
+              "Il n'a pas été ouvert et rien n'y a été modifié. Installez sur ce poste la version du "
+              "programme des autres postes, puis ouvrez-le de nouveau.")
+        .arg(labelOf(databaseName))
+        .arg(folderVersion)
+        .arg(programVersion);
+}
+
 QString FolderUpgrade::message(const SchemaUpgrade::Outcome& outcome, const QString& label,
                                int programVersion) {
     const QString backup = outcome.backupFile.isEmpty()
@@ -106,13 +116,7 @@ QString FolderUpgrade::message(const SchemaUpgrade::Outcome& outcome, const QStr
                                .arg(outcome.version),
                            backup});
     case SchemaUpgrade::Result::Newer:
-        return tr("Le dossier de travail %1 a été mis à jour par une version plus récente du programme "
-                  "(version %2 du dossier ; ce programme ne connaît que jusqu'à la version %3).\n"
-                  "Il n'a pas été ouvert et rien n'y a été modifié. Installez sur ce poste la version du "
-                  "programme des autres postes, puis ouvrez-le de nouveau.")
-            .arg(label)
-            .arg(outcome.version)
-            .arg(programVersion);
+        return newerMessage(label, outcome.version, programVersion);
     case SchemaUpgrade::Result::Cancelled:
         return paragraphs({tr("La mise à jour du dossier de travail %1 a été annulée : le dossier est resté "
                               "tel qu'il était et n'a pas été ouvert.")

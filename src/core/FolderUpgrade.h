@@ -24,6 +24,8 @@ public:
 
     // What the user reads about an outcome: empty when there is nothing to say.
     static QString message(const SchemaUpgrade::Outcome& outcome, const QString& label, int programVersion);
+    // Why a folder newer than the program is not opened.
+    static QString newerMessage(const QString& databaseName, int folderVersion, int programVersion);
 
     // Before this long on the lock, the window says it waits for another workstation's upgrade.
     static constexpr int kWaitNoticeMs = 500;

@@ -260,6 +260,10 @@ private slots:
         QVERIFY2(text.contains("RECENT.TRV"), qPrintable(text));
         QVERIFY2(text.contains(QString("version %1 du dossier").arg(newer)), qPrintable(text));
         QVERIFY2(text.contains("rien n'y a été modifié"), qPrintable(text));
+        // Found newer only by the upgrade itself (another program got there first): the same.
+        const SchemaUpgrade::Outcome outcome = SchemaUpgrade(path, "masterkey").run();
+        QCOMPARE(outcome.result, Result::Newer);
+        QCOMPARE(outcome.version, newer);
         QVERIFY(backups().isEmpty());
         const Contents after = contentsOf(path);
         QCOMPARE(after.metadata, before.metadata);
