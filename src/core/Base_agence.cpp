@@ -50,6 +50,7 @@ void TDataModule1::writeUserOption(int userKey, const QString& name, const QStri
 }
 
 void TDataModule1::openDatabase(const QString& databaseName) {
+    const int latest = SchemaSteps::bundled().latest();
     attach(databaseName);
     // Nothing reads the folder before its version is known: an older one is upgraded first, on
     // a connection of the upgrade's own, a newer one refused.
@@ -60,7 +61,6 @@ void TDataModule1::openDatabase(const QString& databaseName) {
         UniConnection1->close();
         throw;
     }
-    const int latest = SchemaSteps::bundled().latest();
     if (version == latest)
         return;
     UniConnection1->close();
