@@ -1,7 +1,6 @@
 #include "dataaccess/DatabaseService.h"
 
 #include "dataaccess/DbError.h"
-#include "dataaccess/EngineStatus.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -59,7 +58,7 @@ public:
         spb.append(secret);
         ISC_STATUS_ARRAY status{};
         if (isc_service_attach(status, 0, name.constData(), &handle_, short(spb.size()), spb.constData()))
-            throw DbError(engineStatusText(status));
+            throw DbError::fromStatus(status);
     }
     ~ServiceRun() {
         ISC_STATUS_ARRAY status{};
@@ -72,12 +71,12 @@ public:
     void run(const QByteArray& request) {
         ISC_STATUS_ARRAY status{};
         if (isc_service_start(status, &handle_, nullptr, ushort(request.size()), request.constData()))
-            throw DbError(engineStatusText(status));
+            throw DbError::fromStatus(status);
         const char item = isc_info_svc_line;
         char result[1024];
         for (;;) {
             if (isc_service_query(status, &handle_, nullptr, 0, nullptr, 1, &item, sizeof result, result))
-                throw DbError(engineStatusText(status));
+                throw DbError::fromStatus(status);
             if (result[0] != isc_info_svc_line)
                 return;
             if (isc_vax_integer(result + 1, 2) == 0)
