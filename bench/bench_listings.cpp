@@ -1,7 +1,11 @@
 // Times the listings of the order and report screens on a large working folder, in one run:
-// - per listing, the bare QIBASE fetch (forward-only query, values copied out as the driver
-//   gives them) beside the Dataset open of the same SQL, their ratio, the rows and the heap
-//   held per row by each;
+// - per listing, the engine's own fetch (Firebird's object-oriented client API fetching every
+//   row and copying nothing out: the floor) beside the Dataset open of the same SQL, their
+//   ratio, the rows and the heap held per row; beside them, for comparison, the fetch through
+//   Qt's QIBASE driver that the program once used (when Qt's SQL module and that driver are
+//   installed);
+// - the save of an order (its header and three lines through their insert procedures, each
+//   statement committed as it runs), against the same statements through the QIBASE driver;
 // - on the statistics set (one row per part line, 42 columns) in a Grid with its filter row
 //   and a footer of one count and three sums: the first filter keystroke after a load (a
 //   second after the rows showed; at once, the filter cell entered first or focused through
@@ -11,11 +15,12 @@
 // Every figure is printed beside its target.
 //
 // Usage: bench_listings FOLDER.TRV [orders lines parts]   (the counts the folder was made with)
-// Environment: BENCH_RUNS pairs of runs per listing (default 7); BENCH_ONLY a part of the
-// listings' names (the others and the grid are skipped), e.g. BENCH_ONLY="order list", or
-// BENCH_ONLY=grid for the grid alone.
+// Environment: BENCH_RUNS rounds of runs per listing (default 7); BENCH_ONLY a part of the
+// listings' names (the others, the save and the grid are skipped), e.g. BENCH_ONLY="order
+// list", or BENCH_ONLY=save, BENCH_ONLY=grid for the save or the grid alone.
 
 #include "BenchTiming.h"
+#include "EngineFloor.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
@@ -32,9 +37,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,13 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
+
+#ifdef BENCH_WITH_QIBASE
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#endif
 
 namespace {
 
@@ -118,35 +127,78 @@ double processorMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The bare fetch the Dataset is measured against: the same SQL and parameters through the
-// driver, forward-only, every value copied out as the driver gives it.
-QVector<QVector<QVariant>> bareFetch(const da::Connection& connection, const QString& sql,
-                                     const QVariantHash& params) {
-    QVector<QVector<QVariant>> rows;
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    bool ran = false;
-    if (params.isEmpty()) {
-        ran = query.exec(sql);
-    } else {
-        ran = query.prepare(sql);
+#ifdef BENCH_WITH_QIBASE
+// The fetch through Qt's QIBASE driver, as the program once read its listings: the same SQL and
+// parameters, forward-only, every value copied out as the driver gives it.
+class QibaseFetch {
+public:
+    explicit QibaseFetch(const QString& databaseName) {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
+            return;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), kName);
+        db.setDatabaseName(databaseName);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setPassword(QStringLiteral("masterkey"));
+        available_ = db.open();
+    }
+    ~QibaseFetch() { QSqlDatabase::removeDatabase(kName); }
+    bool available() const { return available_; }
+
+    QVector<QVector<QVariant>> fetch(const QString& sql, const QVariantHash& params) const {
+        QVector<QVector<QVariant>> rows;
+        QSqlQuery query(QSqlDatabase::database(kName, false));
+        query.setForwardOnly(true);
+        bool ran = false;
+        if (params.isEmpty()) {
+            ran = query.exec(sql);
+        } else {
+            ran = query.prepare(sql);
+            for (auto it = params.cbegin(); ran && it != params.cend(); ++it)
+                query.bindValue(':' + it.key(), it.value());
+            ran = ran && query.exec();
+        }
+        if (!ran)
+            throw da::DbError(query.lastError().databaseText(), sql);
+        const int columns = query.record().count();
+        while (query.next()) {
+            QVector<QVariant> row(columns);
+            for (int i = 0; i < columns; ++i)
+                row[i] = query.value(i);
+            rows.append(std::move(row));
+        }
+        if (query.lastError().isValid())
+            throw da::DbError(query.lastError().databaseText(), sql);
+        return rows;
+    }
+
+    // Runs one statement as the program once did through the driver: prepared, bound, run,
+    // its output row read, committed on its own.
+    QVariant run(const QString& sql, const QVariantHash& params) const {
+        QSqlQuery query(QSqlDatabase::database(kName, false));
+        query.setForwardOnly(true);
+        bool ran = query.prepare(sql);
         for (auto it = params.cbegin(); ran && it != params.cend(); ++it)
             query.bindValue(':' + it.key(), it.value());
         ran = ran && query.exec();
+        if (!ran)
+            throw da::DbError(query.lastError().databaseText(), sql);
+        return query.next() ? query.value(0) : QVariant();
     }
-    if (!ran)
-        throw da::DbError(query.lastError().databaseText(), sql);
-    const int columns = query.record().count();
-    while (query.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = query.value(i);
-        rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        throw da::DbError(query.lastError().databaseText(), sql);
-    return rows;
-}
+
+private:
+    static inline const QString kName = QStringLiteral("bench-qibase");
+    bool available_ = false;
+};
+#else
+// Qt's SQL module is not installed: nothing to compare with.
+class QibaseFetch {
+public:
+    explicit QibaseFetch(const QString&) {}
+    bool available() const { return false; }
+    QVector<QVector<QVariant>> fetch(const QString&, const QVariantHash&) const { return {}; }
+    QVariant run(const QString&, const QVariantHash&) const { return {}; }
+};
+#endif
 
 struct Listing {
     const char* name;
@@ -159,42 +211,45 @@ struct ListingResult {
     int runs = 0;
     int rows = 0;
     int columns = 0;
-    double bareMs = 0; // medians
+    double floorMs = 0; // medians
     double datasetMs = 0;
-    double pairRatio = 0;    // median of the ratios of each pair of runs, wall clock
+    double qibaseMs = 0;
+    double pairRatio = 0;    // median of the ratios of each round, wall clock
     double cpuPairRatio = 0; // the same in processor time of the whole program
-    double bareBytesPerRow = 0;
+    double qibaseCpuRatio = 0;
     double datasetBytesPerRow = 0;
+    double qibaseBytesPerRow = 0;
 };
 
-// The machine is shared and its load drifts within seconds: each run of the bare fetch is
-// paired with a run of the Dataset right beside it, which of the two goes first alternating,
-// and the ratio is the median of the pairs' ratios.
-ListingResult measureListing(da::Connection& connection, const Listing& listing, int runs) {
+// The machine is shared and its load drifts within seconds: each run of the floor is paired
+// with a run of the Dataset (and of the QIBASE fetch) right beside it, which goes first
+// rotating, and the ratio is the median of the rounds' ratios.
+ListingResult measureListing(da::Connection& connection, bench::EngineFloor& floor, const QibaseFetch& qibase,
+                             const Listing& listing, int runs) {
     ListingResult result;
-    // Once before timing: the engine's page cache and the driver's first prepare.
-    bareFetch(connection, listing.sql, listing.params);
+    // Once before timing: the engine's page cache.
+    floor.fetch(listing.sql, listing.params);
     result.runs = runs;
-    QVector<double> bare;
+    QVector<double> floorTimes;
     QVector<double> dataset;
+    QVector<double> driver;
     QVector<double> ratios;
     QVector<double> cpuRatios;
-    double bareCpu = 0;
+    QVector<double> qibaseCpuRatios;
+    double floorCpu = 0;
     double datasetCpu = 0;
+    double qibaseCpu = 0;
+    int held = 0; // the Dataset's rows, kept no longer than its run
     // Each run starts on a heap given back to the system: what the other run freed must not
     // be gathered up during this one.
-    const auto runBare = [&] {
+    const auto runFloor = [&] {
         malloc_trim(0);
-        const qint64 before = heapInUse();
         QElapsedTimer timer;
         timer.start();
         const double cpu = processorMs();
-        const auto rows = bareFetch(connection, listing.sql, listing.params);
-        bareCpu = processorMs() - cpu;
-        bare << msSince(timer);
-        result.rows = int(rows.size());
-        result.columns = rows.isEmpty() ? 0 : int(rows.first().size());
-        result.bareBytesPerRow = rows.isEmpty() ? 0 : double(heapInUse() - before) / rows.size();
+        result.rows = floor.fetch(listing.sql, listing.params);
+        floorCpu = processorMs() - cpu;
+        floorTimes << msSince(timer);
     };
     const auto runDataset = [&] {
         malloc_trim(0);
@@ -209,29 +264,42 @@ ListingResult measureListing(da::Connection& connection, const Listing& listing,
         datasetCpu = processorMs() - cpu;
         dataset << msSince(timer);
         result.datasetBytesPerRow = set.isEmpty() ? 0 : double(heapInUse() - before) / set.count();
-        return set.count();
+        result.columns = int(set.fieldNames().size());
+        held = set.count();
     };
+    const auto runQibase = [&] {
+        malloc_trim(0);
+        const qint64 before = heapInUse();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = processorMs();
+        const auto rows = qibase.fetch(listing.sql, listing.params);
+        qibaseCpu = processorMs() - cpu;
+        driver << msSince(timer);
+        result.qibaseBytesPerRow = rows.isEmpty() ? 0 : double(heapInUse() - before) / rows.size();
+    };
+    QVector<std::function<void()>> ways{runFloor, runDataset};
+    if (qibase.available())
+        ways << runQibase;
     for (int i = 0; i < runs; ++i) {
-        int held = 0; // the Dataset's rows, kept no longer than its run
-        if (i % 2 == 0) {
-            runBare();
-            held = runDataset();
-        } else {
-            held = runDataset();
-            runBare();
-        }
+        for (int w = 0; w < ways.size(); ++w)
+            ways[(i + w) % ways.size()]();
         if (held != result.rows)
-            throw da::DbError(QStringLiteral("%1: Dataset holds %2 rows, the bare fetch %3")
+            throw da::DbError(QStringLiteral("%1: Dataset holds %2 rows, the engine fetched %3")
                                   .arg(listing.name)
                                   .arg(held)
                                   .arg(result.rows));
-        ratios << (bare.last() > 0 ? dataset.last() / bare.last() : 0);
-        cpuRatios << (bareCpu > 0 ? datasetCpu / bareCpu : 0);
+        ratios << (floorTimes.last() > 0 ? dataset.last() / floorTimes.last() : 0);
+        cpuRatios << (floorCpu > 0 ? datasetCpu / floorCpu : 0);
+        if (qibase.available())
+            qibaseCpuRatios << (floorCpu > 0 ? qibaseCpu / floorCpu : 0);
     }
-    result.bareMs = median(bare);
+    result.floorMs = median(floorTimes);
     result.datasetMs = median(dataset);
+    result.qibaseMs = median(driver);
     result.pairRatio = median(ratios);
     result.cpuPairRatio = median(cpuRatios);
+    result.qibaseCpuRatio = median(qibaseCpuRatios);
     return result;
 }
 
@@ -404,7 +472,7 @@ void benchExport(kit::Grid& grid, QWidget* window) {
                 QFileInfo(file).size() / 1048576.0, peakMegabytes() - peakBefore);
 }
 
-void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
+void benchGrid(da::Connection& connection, bench::EngineFloor& floor, int expectedRows, int repetitions) {
     std::printf("\nStatistics grid (TF_Fiches_Suivi, all time): filter row, footer of one count and "
                 "three sums, one-row refresh\n");
     QWidget window;
@@ -575,16 +643,152 @@ void benchGrid(da::Connection& connection, int expectedRows, int repetitions) {
     QVector<double> bareRead;
     for (int i = 0; i < repetitions; ++i) {
         timer.restart();
-        bareFetch(connection, kStatisticsRowSql, {{QStringLiteral("ID_RP"), key}});
+        floor.fetch(kStatisticsRowSql, {{QStringLiteral("ID_RP"), key}});
         bareRead << msSince(timer);
     }
-    std::printf("  %-44s %8.1f ms  (median of %d)\n", "bare fetch of that line by its key", median(bareRead),
-                int(bareRead.size()));
+    std::printf("  %-44s %8.1f ms  (median of %d)\n", "engine's fetch of that line by its key",
+                median(bareRead), int(bareRead.size()));
     measureRefresh("one-row refresh after a save, listing SQL");
     rows.setRowSql(kStatisticsRowSql);
     measureRefresh("one-row refresh after a save, by-key SQL");
 
     benchExport(*grid, &window);
+}
+
+// An order as an entry screen saves it: the header through REPARATION_INS, then three lines
+// through REPARATION_PIECES_INS, each statement committed as it runs.
+QVariantHash orderHeader(int i) {
+    return {{QStringLiteral("ID_SUBDIVISION"), 1},
+            {QStringLiteral("LEB_SUBDIVISION"), QStringLiteral("Annexe Centre")},
+            {QStringLiteral("ID_VEHICULE"), 1},
+            {QStringLiteral("NOM_VEHICULE"), QStringLiteral("Camion benne")},
+            {QStringLiteral("IMATRTICULE_VEHICULE"), QStringLiteral("01234-116-16")},
+            {QStringLiteral("ID_CHAUFFEUR"), 1},
+            {QStringLiteral("NOM_CHAUFFEUR"), QStringLiteral("Karim Belkacem")},
+            {QStringLiteral("NUM_REPARATION"), QStringLiteral("BENCH-%1").arg(i)},
+            {QStringLiteral("NUM_BON_COMMANDE"), QStringLiteral("BC-%1").arg(i)},
+            {QStringLiteral("DATE_BON_COMMANDE"), QDate(2024, 5, 14)},
+            {QStringLiteral("DATE_ACHEVEMENT"), QDate(2024, 5, 20)},
+            {QStringLiteral("INT_EXT"), QStringLiteral("interne et externe")},
+            {QStringLiteral("INTERNE"), QStringLiteral("1")},
+            {QStringLiteral("EXTERNE"), QStringLiteral("1")},
+            {QStringLiteral("ID_ENTRETIEN"), 1},
+            {QStringLiteral("NOM_ENTRETIEN"), QStringLiteral("Garage du Centre")},
+            {QStringLiteral("ID_ENTRETIEN_INTERNE"), 1},
+            {QStringLiteral("NOM_ENTRETIEN_INTERNE"), QStringLiteral("Atelier mécanique")},
+            {QStringLiteral("MONTANT_REPARATION"), 45230.5},
+            {QStringLiteral("MODE_PAIMENT"), QStringLiteral("Virement")},
+            {QStringLiteral("OBSERVATION_REPARATION"), QStringLiteral("Révision des 100 000 km — صيانة")},
+            {QStringLiteral("TYPE_VEHICULE"), QStringLiteral("Camion")},
+            {QStringLiteral("MAT_SERIE"), QStringLiteral("VF1234567")}};
+}
+
+QVariantHash orderLine(int order, int line) {
+    const double price = 1250.0 + line;
+    const double quantity = 2.0 + line;
+    return {{QStringLiteral("ID_REPARATION"), order},
+            {QStringLiteral("ID_PIECES"), 1 + line},
+            {QStringLiteral("LIB_PIECES"), QStringLiteral("Plaquette de frein avant %1").arg(line)},
+            {QStringLiteral("PRIX_U_PIECES"), price},
+            {QStringLiteral("QTE_PIECES"), quantity},
+            {QStringLiteral("TVA_PIECES"), 19},
+            {QStringLiteral("MONTANT_HT_PIECES"), price * quantity},
+            {QStringLiteral("MONTANT_TTC_PIECES"), price * quantity * 1.19},
+            {QStringLiteral("OBSERVATION_PIECES"), QStringLiteral("Changées")},
+            {QStringLiteral("UNITE_PIECES"), QStringLiteral("U")},
+            {QStringLiteral("TYPE_REP"), line % 2 ? QStringLiteral("Externe") : QStringLiteral("Interne")}};
+}
+
+int saveThroughDataLayer(const da::Connection& connection, int i) {
+    da::StoredProc header(connection, QStringLiteral("REPARATION_INS"));
+    const QVariantHash values = orderHeader(i);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        header.set(it.key(), it.value());
+    const int order = header.execute().value(QStringLiteral("NOUVELLE_CLE")).toInt();
+    for (int line = 0; line < 3; ++line) {
+        da::StoredProc insert(connection, QStringLiteral("REPARATION_PIECES_INS"));
+        const QVariantHash lineValues = orderLine(order, line);
+        for (auto it = lineValues.cbegin(); it != lineValues.cend(); ++it)
+            insert.set(it.key(), it.value());
+        insert.execute();
+    }
+    return order;
+}
+
+// The same calls as the program once made them through the driver: every input parameter of
+// the procedure bound by name, those not given as null.
+int saveThroughQibase(const da::Connection& connection, const QibaseFetch& qibase, int i) {
+    const auto call = [&](const QString& procedure, const QVariantHash& values) {
+        QStringList placeholders;
+        QVariantHash bound;
+        for (const QString& input : da::StoredProc(connection, procedure).inputNames()) {
+            placeholders << ':' + input;
+            bound.insert(input, values.value(input));
+        }
+        return qibase.run(QStringLiteral("EXECUTE PROCEDURE %1(%2)")
+                              .arg(procedure, placeholders.join(QStringLiteral(", "))),
+                          bound);
+    };
+    const int order = call(QStringLiteral("REPARATION_INS"), orderHeader(i)).toInt();
+    for (int line = 0; line < 3; ++line)
+        call(QStringLiteral("REPARATION_PIECES_INS"), orderLine(order, line));
+    return order;
+}
+
+void benchSave(const da::Connection& connection, const QibaseFetch& qibase, int rounds) {
+    std::printf(
+        "\nSaving an order (REPARATION_INS and three REPARATION_PIECES_INS, each committed as it runs), "
+        "%d rounds, which goes first alternating\n",
+        rounds);
+    QVector<int> saved;
+    QVector<double> mine;
+    QVector<double> driver;
+    QVector<double> ratios;
+    // Once each before timing: the procedures' parameters and the engine's caches.
+    saved << saveThroughDataLayer(connection, 0);
+    if (qibase.available())
+        saved << saveThroughQibase(connection, qibase, 0);
+    for (int i = 1; i <= rounds; ++i) {
+        const auto timeDataLayer = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            saved << saveThroughDataLayer(connection, i);
+            mine << msSince(timer);
+        };
+        const auto timeQibase = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            saved << saveThroughQibase(connection, qibase, i);
+            driver << msSince(timer);
+        };
+        if (!qibase.available()) {
+            timeDataLayer();
+            continue;
+        }
+        if (i % 2) {
+            timeDataLayer();
+            timeQibase();
+        } else {
+            timeQibase();
+            timeDataLayer();
+        }
+        ratios << mine.last() / driver.last();
+    }
+    std::printf("  %-44s %8.2f ms  (median of %d; max %.2f)\n", "save through the data layer", median(mine),
+                int(mine.size()), maximum(mine));
+    if (qibase.available()) {
+        std::printf("  %-44s %8.2f ms  (median of %d; max %.2f)\n", "the same through the QIBASE driver",
+                    median(driver), int(driver.size()), maximum(driver));
+        std::printf("  %-44s %8.3f       target <= 1.00  %s\n", "ratio (median of the rounds' ratios)",
+                    median(ratios), verdict(median(ratios) <= 1.0));
+    }
+    // The folder goes back to what the generator made.
+    for (const int order : saved) {
+        connection.execute(QStringLiteral("delete from REPARATION_PIECES where ID_REPARATION = :K"),
+                           {{QStringLiteral("K"), order}});
+        connection.execute(QStringLiteral("delete from REPARATION where ID_REPARATION = :K"),
+                           {{QStringLiteral("K"), order}});
+    }
 }
 
 } // namespace
@@ -639,31 +843,43 @@ int main(int argc, char** argv) {
                                      ? qEnvironmentVariableIntValue("BENCH_RUNS")
                                      : 7);
         const QString only = qEnvironmentVariable("BENCH_ONLY");
-        std::printf("\nListings: bare QIBASE fetch against Dataset open, in %d pairs of runs side by side "
-                    "(which goes first alternating); ms: medians of the wall clock; ratios: medians of "
-                    "the pairs' ratios, in wall clock and in processor time (the verdict, as other "
-                    "programs' load does not count in it); heap held per row\n",
-                    runs);
-        std::printf("  %-42s %7s %4s %9s %10s %6s %6s %12s %10s %13s\n", "listing", "rows", "cols", "bare ms",
-                    "Dataset ms", "wall", "cpu", "target", "bare B/row", "Dataset B/row");
+        bench::EngineFloor floor(args[1]);
+        const QibaseFetch qibase(args[1]);
+        std::printf(
+            "\nListings: the engine's own fetch (the floor: Firebird's client API fetching every row, "
+            "copying nothing) against Dataset open%s, in %d rounds of runs side by side (which goes "
+            "first rotating); ms: medians of the wall clock; ratios to the floor: medians of the "
+            "rounds' ratios, in wall clock and in processor time (the verdict, as other programs' "
+            "load does not count in it); heap held per row\n",
+            qibase.available() ? " and the QIBASE driver's fetch" : "", runs);
+        std::printf("  %-42s %7s %4s %9s %10s %6s %6s %12s %13s", "listing", "rows", "cols", "engine ms",
+                    "Dataset ms", "wall", "cpu", "target", "Dataset B/row");
+        if (qibase.available())
+            std::printf(" %10s %6s %11s", "QIBASE ms", "cpu", "QIBASE B/row");
+        std::printf("\n");
         for (const Listing& listing : listings) {
             if (!only.isEmpty() && !QString::fromUtf8(listing.name).contains(only))
                 continue;
-            const ListingResult r = measureListing(connection, listing, runs);
-            std::printf("  %-42s %7d %4d %9.1f %10.1f %6.3f %6.3f %7s %4s %10.0f %13.0f\n", listing.name,
-                        r.rows, r.columns, r.bareMs, r.datasetMs, r.pairRatio, r.cpuPairRatio, "<=1.05",
-                        verdict(r.cpuPairRatio <= 1.05), r.bareBytesPerRow, r.datasetBytesPerRow);
+            const ListingResult r = measureListing(connection, floor, qibase, listing, runs);
+            std::printf("  %-42s %7d %4d %9.1f %10.1f %6.3f %6.3f %7s %4s %13.0f", listing.name, r.rows,
+                        r.columns, r.floorMs, r.datasetMs, r.pairRatio, r.cpuPairRatio, "<=1.10",
+                        verdict(r.cpuPairRatio <= 1.10), r.datasetBytesPerRow);
+            if (qibase.available())
+                std::printf(" %10.1f %6.3f %11.0f", r.qibaseMs, r.qibaseCpuRatio, r.qibaseBytesPerRow);
+            std::printf("\n");
             if (listing.expectedRows >= 0 && r.rows != listing.expectedRows) {
                 std::printf("  %s: %d rows, %lld expected\n", listing.name, r.rows, listing.expectedRows);
                 return 1;
             }
             if (r.columns == 42)
-                std::printf("  %-42s Dataset holds %.0f B per 42-column row, aim <= 1024 B  %s\n", "",
-                            r.datasetBytesPerRow, verdict(r.datasetBytesPerRow <= 1024));
+                std::printf("  %-42s Dataset holds %.0f B per 42-column row, aim <= 512 B  %s\n", "",
+                            r.datasetBytesPerRow, verdict(r.datasetBytesPerRow <= 512));
         }
 
+        if (only.isEmpty() || only == QLatin1String("save"))
+            benchSave(connection, qibase, 60);
         if (only.isEmpty() || only == QLatin1String("grid"))
-            benchGrid(connection, lines, 3);
+            benchGrid(connection, floor, lines, 3);
     } catch (const da::DbError& error) {
         std::fprintf(stderr, "bench_listings: %s\n%s\n", qPrintable(error.message()),
                      qPrintable(error.statement().left(500)));

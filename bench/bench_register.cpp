@@ -1,7 +1,7 @@
 // Times the repair order register (TF_Liste_Bon_Suivi) on a large working folder, as its user
 // meets it:
-// - "Tous les Fiches" until the window is painted, against the bare fetch of the same SQL
-//   (forward-only query, values copied out as the driver gives them);
+// - "Tous les Fiches" until the window is painted, against the engine's own fetch of the same
+//   SQL (Firebird's client API fetching every row, copying nothing out);
 // - a move of the cursor to another order until its lines are painted;
 // - the re-read of the current order after a save, and of the current line, until painted.
 // Every figure is printed beside its target.
@@ -9,6 +9,7 @@
 // Usage: bench_register FOLDER.TRV
 
 #include "BenchTiming.h"
+#include "EngineFloor.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
@@ -17,9 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -32,24 +30,6 @@ using bench::median;
 using bench::msSince;
 using bench::paintNow;
 using bench::verdict;
-
-int bareFetch(const da::Connection& connection, const QString& sql) {
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-        throw da::DbError(query.lastError().databaseText(), sql);
-    const int columns = query.record().count();
-    QVector<QVector<QVariant>> rows;
-    while (query.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = query.value(i);
-        rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        throw da::DbError(query.lastError().databaseText(), sql);
-    return int(rows.size());
-}
 
 void report(const char* what, const QVector<double>& times, double target) {
     std::printf("  %-46s %8.1f ms  (median of %d; max %.1f)   target <= %.0f ms  %s\n", what, median(times),
@@ -70,6 +50,7 @@ int main(int argc, char** argv) {
     try {
         da::Connection connection;
         connection.open(app.arguments().at(1));
+        bench::EngineFloor floor(app.arguments().at(1));
         TF_Liste_Bon_Suivi window(connection);
         window.resize(1360, 800);
         window.show();
@@ -81,20 +62,20 @@ int main(int argc, char** argv) {
         // "Tous les Fiches": once before timing for the engine's page cache.
         window.listAll();
         const QString sql = orders->sql();
-        bareFetch(connection, sql);
+        floor.fetch(sql, {});
         QVector<double> bare;
         QVector<double> listed;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const int rows = bareFetch(connection, sql);
+            const int rows = floor.fetch(sql, {});
             bare << msSince(timer);
             timer.restart();
             window.listAll();
             paintNow(&window);
             listed << msSince(timer);
             if (orders->count() != rows)
-                throw da::DbError(QStringLiteral("the register lists %1 orders, the bare fetch %2")
+                throw da::DbError(QStringLiteral("the register lists %1 orders, the engine fetched %2")
                                       .arg(orders->count())
                                       .arg(rows),
                                   sql);
@@ -104,8 +85,8 @@ int main(int argc, char** argv) {
                     "included)\n",
                     "\"Tous les Fiches\" until painted", median(listed), orders->count(),
                     int(orders->fieldNames().size()));
-        std::printf("  %-46s %8.1f ms  (median of 3)\n", "bare fetch of its SQL", median(bare));
-        std::printf("  %-46s %8.3f       target <= 1.05  %s\n", "ratio", ratio, verdict(ratio <= 1.05));
+        std::printf("  %-46s %8.1f ms  (median of 3)\n", "the engine's own fetch of its SQL", median(bare));
+        std::printf("  %-46s %8.3f       target <= 1.10  %s\n", "ratio", ratio, verdict(ratio <= 1.10));
 
         // Moving the cursor: the arrow key in the order grid, and jumps across the list.
         kit::Grid* grid = window.findChild<kit::Grid*>(QStringLiteral("cxGrid1"));

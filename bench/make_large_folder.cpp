@@ -12,12 +12,11 @@
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/SqlScript.h"
+#include "dataaccess/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 #include <ctime>
 #include <ibase.h>
@@ -360,19 +359,10 @@ void setForcedWrites(const QString& path, bool on) {
 }
 
 // One schema statement in a transaction of its own: the engine runs DDL when it commits.
-void runDdl(QSqlDatabase& db, const QString& statement) {
-    db.transaction();
-    {
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            const QSqlError error = query.lastError();
-            query = QSqlQuery();
-            db.rollback();
-            throw da::DbError(error.databaseText(), statement);
-        }
-    }
-    if (!db.commit())
-        throw da::DbError(db.lastError().databaseText(), statement);
+void runDdl(const da::Connection& connection, const QString& statement) {
+    da::Transaction transaction(connection);
+    connection.execute(statement);
+    transaction.commit();
 }
 
 } // namespace
@@ -415,9 +405,8 @@ int main(int argc, char** argv) {
         setForcedWrites(output, false);
         da::Connection connection;
         connection.open(output);
-        QSqlDatabase db = connection.database();
         for (const QString& statement : da::splitSqlScript(QString::fromUtf8(schema.readAll())))
-            runDdl(db, statement);
+            runDdl(connection, statement);
         std::printf("schema              %8lld ms\n", step.restart());
 
         connection.execute(referenceBlock(sizes));

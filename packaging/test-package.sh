@@ -35,9 +35,11 @@ if grep -q '^\./home\|^\./root\|^\./tmp' "$WORK/contents"; then fail "le paquet 
 
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDS"
-for d in libqt6widgets6 libfbclient2 firebird3.0-server-core libqt6sql6-ibase qt6-translations-l10n fonts-dejavu-core; do
+for d in libqt6widgets6 libfbclient2 firebird3.0-server-core qt6-translations-l10n fonts-dejavu-core; do
   grep -q "$d" <<<"$DEPENDS" || fail "dépendance absente : $d"
 done
+# The program speaks to Firebird through its own client library, not through Qt's SQL module.
+if grep -q "libqt6sql6" <<<"$DEPENDS"; then fail "dépendance inutile : module SQL de Qt"; fi
 # Every dependency can be met from the machine's package sources.
 if command -v apt-get >/dev/null; then
   apt-get -s -q install "$(realpath "$DEB")" >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log"; fail "apt-get ne sait pas installer le paquet"; }

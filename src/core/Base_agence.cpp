@@ -82,7 +82,7 @@ void TDataModule1::attach(const QString& databaseName) {
     try {
         UniConnection1->open(databaseName, password_);
     } catch (const da::DbError& error) {
-        throw da::DbError::explained(OpenFailure::explain(databaseName, error.message()));
+        throw da::DbError::explained(OpenFailure::explain(databaseName, error));
     }
     const int tables =
         UniConnection1

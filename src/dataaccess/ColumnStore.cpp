@@ -10,7 +10,7 @@ namespace {
 
 // Writes text as UTF-8 at the end of the buffer; a lone surrogate becomes U+FFFD, as
 // QString::toUtf8 does. (QByteArray grows geometrically and leaves new room unfilled.)
-void appendUtf8(QByteArray& out, QStringView text) {
+void writeUtf8(QByteArray& out, QStringView text) {
     const qsizetype start = out.size();
     out.resize(start + text.size() * 3);
     auto* d = reinterpret_cast<unsigned char*>(out.data() + start);
@@ -56,9 +56,11 @@ void appendUtf8(QByteArray& out, QStringView text) {
     out.resize(reinterpret_cast<char*>(d) - out.data());
 }
 
-constexpr qint64 kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
-
 } // namespace
+
+Column::Column(QMetaType nullType, Kind kind) : nullType_(nullType) {
+    becomeKind(kind);
+}
 
 Column::Kind Column::kindOf(const QVariant& value) {
     switch (value.typeId()) {
@@ -241,7 +243,7 @@ void Column::append(const QVariant& value) {
                 const QString& text = *static_cast<const QString*>(value.constData());
                 if (utf8_.size() + text.size() * 3 <= kMaxTextBytes) {
                     const qsizetype offset = utf8_.size();
-                    appendUtf8(utf8_, text);
+                    writeUtf8(utf8_, text);
                     spans_.push_back(Span{std::uint32_t(offset), std::uint32_t(utf8_.size() - offset)});
                     nulls_.push_back(false);
                     return;
@@ -252,6 +254,12 @@ void Column::append(const QVariant& value) {
             break;
         }
     }
+    appendNull();
+    if (!value.isNull() || kind_ == Kind::Variant)
+        set(size() - 1, value);
+}
+
+void Column::appendNull() {
     nulls_.push_back(true);
     switch (kind_) {
     case Kind::Int:
@@ -273,7 +281,6 @@ void Column::append(const QVariant& value) {
     case Kind::Empty:
         break;
     }
-    set(size() - 1, value);
 }
 
 void Column::set(int row, const QVariant& value) {
@@ -338,7 +345,7 @@ void Column::storeText(int row, QStringView text) {
     if (!nulls_[r])
         unusedText_ += spans_[r].length;
     const qsizetype offset = utf8_.size();
-    appendUtf8(utf8_, text);
+    writeUtf8(utf8_, text);
     spans_[r] = Span{std::uint32_t(offset), std::uint32_t(utf8_.size() - offset)};
     // Texts replaced one by one leave their old bytes behind: gather the live ones once the
     // dead ones weigh as much.
@@ -420,6 +427,8 @@ qint64 Column::bytes() const {
     }
     return total;
 }
+
+ColumnStore::ColumnStore(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
 ColumnStore::ColumnStore(const QVector<QMetaType>& nullTypes) {
     columns_.reserve(std::size_t(nullTypes.size()));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QMetaType>
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace da {
@@ -16,8 +18,15 @@ namespace da {
 // QVariants, so nothing is ever converted.
 class Column {
 public:
-    // nullType: the type a null of this column carries (the driver's type for the column).
+    // The form the values are kept in, for code that walks a whole column without making a
+    // QVariant per value.
+    enum class Kind : std::uint8_t { Empty, Int, Int64, Double, Date, Text, Variant };
+
+    // nullType: the type a null of this column carries (the statement's type for the column).
     explicit Column(QMetaType nullType = {}) : nullType_(nullType) {}
+    // A column that takes values of one kind from the start, as a statement's result column
+    // does: its nulls and its values are stored in that kind's form from the first row on.
+    Column(QMetaType nullType, Kind kind);
 
     QMetaType nullType() const { return nullType_; }
     int size() const { return int(nulls_.size()); }
@@ -27,6 +36,14 @@ public:
     bool matches(int row, const QVariant& value) const;
 
     void append(const QVariant& value);
+    // Appends a value without a QVariant in between; a column of another kind takes it as the
+    // QVariant that append() would have been given.
+    void appendNull();
+    void appendInt(std::int32_t value);
+    void appendInt64(qint64 value);
+    void appendDouble(double value);
+    void appendJulianDay(std::int32_t day);
+    void appendUtf8(const char* data, qsizetype length);
     void set(int row, const QVariant& value);
     void remove(int row);
     void resize(int rows);
@@ -35,9 +52,7 @@ public:
     // Heap bytes held (capacity, not only what is in use).
     qint64 bytes() const;
 
-    // The form the values are kept in, for code that walks a whole column without making a
-    // QVariant per value. The readers below are only for a non-null row of that form.
-    enum class Kind : std::uint8_t { Empty, Int, Int64, Double, Date, Text, Variant };
+    // The readers below are only for a non-null row of the column's kind.
     Kind kind() const { return kind_; }
     QByteArrayView utf8(int row) const { // Text
         const Span span = spans_[std::size_t(row)];
@@ -47,6 +62,9 @@ public:
     qsizetype textBytes() const { return utf8_.size(); } // at least the sum of the utf8() sizes
     // Any row's value as a number, as QVariant::toDouble() gives it (0 for a null).
     double number(int row) const;
+
+    // The most bytes of text one column holds (its offsets are 32-bit).
+    static constexpr qint64 kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
 
 private:
     struct Span {
@@ -76,11 +94,49 @@ private:
     std::vector<QVariant> variants_;
 };
 
+inline void Column::appendInt(std::int32_t value) {
+    if (kind_ != Kind::Int)
+        return append(QVariant(int(value)));
+    ints_.push_back(value);
+    nulls_.push_back(false);
+}
+
+inline void Column::appendInt64(qint64 value) {
+    if (kind_ != Kind::Int64)
+        return append(QVariant(value));
+    longs_.push_back(value);
+    nulls_.push_back(false);
+}
+
+inline void Column::appendDouble(double value) {
+    if (kind_ != Kind::Double)
+        return append(QVariant(value));
+    doubles_.push_back(value);
+    nulls_.push_back(false);
+}
+
+inline void Column::appendJulianDay(std::int32_t day) {
+    if (kind_ != Kind::Date)
+        return append(QVariant(QDate::fromJulianDay(day)));
+    ints_.push_back(day);
+    nulls_.push_back(false);
+}
+
+inline void Column::appendUtf8(const char* data, qsizetype length) {
+    if (kind_ != Kind::Text || utf8_.size() + length > kMaxTextBytes)
+        return append(QVariant(QString::fromUtf8(data, length)));
+    spans_.push_back(Span{std::uint32_t(utf8_.size()), std::uint32_t(length)});
+    utf8_.append(data, length);
+    nulls_.push_back(false);
+}
+
 // Rows stored as columns: the storage behind a Dataset.
 class ColumnStore {
 public:
     ColumnStore() = default;
     explicit ColumnStore(const QVector<QMetaType>& nullTypes);
+    // Columns made for the kinds of values they will take (a statement's result columns).
+    explicit ColumnStore(std::vector<Column> columns);
 
     int rowCount() const { return rows_; }
     int columnCount() const { return int(columns_.size()); }
@@ -95,6 +151,12 @@ public:
     template <class ValueOf> void appendRow(ValueOf valueOf) {
         for (int c = 0; c < int(columns_.size()); ++c)
             columns_[std::size_t(c)].append(valueOf(c));
+        ++rows_;
+    }
+    // Appends a row that writeRow(columns) writes straight into the columns, exactly one value
+    // in each.
+    template <class WriteRow> void appendRowInPlace(WriteRow writeRow) {
+        writeRow(columns_);
         ++rows_;
     }
     void removeRow(int row);

@@ -1,24 +1,28 @@
 #pragma once
 
+#include "dataaccess/ColumnStore.h"
+
 #include <QHash>
 #include <QObject>
-#include <QSet>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
 #include <mutex>
 
-class QSqlError;
-class QSqlQuery;
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
 
 namespace da {
+
+class DbError;
 
 using Row = QVector<QVariant>;
 
 // What one statement returned: field names as the database named them (duplicates
-// already renamed NAME_1, NAME_2) and every row copied out of the driver.
+// already renamed NAME_1, NAME_2) and every row.
 struct ResultSet {
     QStringList fields;
     QVector<Row> rows;
@@ -29,10 +33,10 @@ struct ProcedureParameter {
     bool output = false;
 };
 
-// The single database connection of the program. Every statement runs in a transaction of
-// its own that is committed (or, for reads, ended) before the call returns: the QIBASE
-// driver keeps a query's transaction until the query object dies, so no query object
-// outlives the call that made it.
+// The single database connection of the program: one attachment of Firebird's client library,
+// to a file of the embedded engine or to a server. Every statement runs in a transaction of its
+// own that is committed (or, for reads, ended) before the call returns, unless a Transaction is
+// in progress on the connection.
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +48,9 @@ public:
     void close();
     bool isOpen() const;
     QString databaseName() const;
+    // The password the connection was opened with: a second connection to the same database
+    // (a worker thread's) opens with it.
+    QString password() const { return password_; }
 
     ResultSet select(const QString& sql, const QVariantHash& params = {}) const;
     // Runs a statement that returns at most one row (EXECUTE PROCEDURE with outputs, an
@@ -55,17 +62,12 @@ public:
     QVector<ProcedureParameter> procedureParameters(const QString& procedure) const;
     int textColumnLength(const QString& table, const QString& column) const; // 0 when not a text
 
-    QSqlDatabase database() const;
-
     // A working file opened by its path must stay where it was: deleted or moved away, the
     // engine would go on writing into a file nobody can open again. Throws DbError with a
     // message for the user when the file at the path is no longer the one opened. Every
     // statement but a plain read checks it first; another machine's file is its server's business.
     void checkFileInPlace() const;
     bool fileInPlace() const;
-
-    // Whether an engine message says the link itself broke, not the statement.
-    static bool isLinkFailure(const QString& message);
 
     // The link to the database broke under a statement (server stopped, attachment ended by
     // the server): the connection is dropped and taken up again before the next statement,
@@ -93,10 +95,24 @@ signals:
 
 private:
     friend class CancelWindow;
+    friend class Cursor;
+    friend class Transaction;
     void attachmentChanged() const;
     void setCancelDelivery(bool on) const; // the caller holds cancelMutex_
+    // Throws DbError when there is no database to run a statement on: none open, or a lost
+    // link that cannot be taken up again yet.
+    void checkReachable(const QString& statement = {}) const;
+    // Lets go of the attachment and of a transaction in progress, without asking the engine
+    // anything more of them when the link is gone.
+    void dropAttachment() const;
+    // The error to throw for a statement that failed: when the link broke under it, the link
+    // is dropped and taken up again, and the user is told that the operation was not saved.
+    DbError failure(const DbError& error, const QString& statement = {}) const;
+    // The transaction in progress on the connection (Transaction), null when none.
+    void beginTransaction() const;
+    void commitTransaction() const;
+    void rollbackTransaction() const;
 
-    QString connectionName_;
     QString localPath_;
     QString name_;
     QString password_;
@@ -106,11 +122,14 @@ private:
     mutable QHash<QString, QVector<ProcedureParameter>> procedureCache_;
     mutable QHash<QString, int> columnLengthCache_;
     bool cancellable_ = false;
-    // Guards the engine's attachment handle and whether a cursor is reading, read by
-    // cancelRunning() from another thread.
+    // Guards the engine's attachment and whether a cursor is reading, read by cancelRunning()
+    // from another thread; only the connection's own thread changes them.
     mutable std::mutex cancelMutex_;
-    mutable quintptr attachment_ = 0;
+    mutable Firebird::IAttachment* attachment_ = nullptr;
     mutable bool reading_ = false;
+    mutable Firebird::ITransaction* transaction_ = nullptr;
+    // Counts the transactions begun, so that a Transaction knows its own from a later one.
+    mutable quint64 transactionNumber_ = 0;
 };
 
 // The span of a cursor in which cancelRunning() reaches its statement: opened before the
@@ -129,9 +148,9 @@ private:
 
 // One statement being read: prepared and executed by the constructor, its rows read one at a
 // time. Whether there are rows to read is taken from the prepared statement (its type and its
-// result columns), never from the SQL text. The query, and with it its transaction, lives as
-// long as the cursor: keep a cursor for the span of one call. Errors throw DbError, including
-// those the engine reports only while rows are fetched.
+// result columns), never from the SQL text. The statement, and with it its transaction, lives
+// as long as the cursor: keep a cursor for the span of one call. Errors throw DbError,
+// including those the engine reports only while rows are fetched.
 class Cursor {
 public:
     Cursor(const Connection& connection, const QString& sql, const QVariantHash& params = {});
@@ -142,25 +161,34 @@ public:
     // Result field names, repeated names already renamed NAME_1, NAME_2.
     const QStringList& fields() const { return fields_; }
     int columnCount() const { return int(fields_.size()); }
-    // The type the driver gives the column (also the type of its nulls).
-    QMetaType fieldType(int column) const { return types_.at(column); }
+    // The type of the column's values (also the type of its nulls).
+    QMetaType fieldType(int column) const;
 
     // Moves to the next row; false once there is none.
     bool next();
     // A value of the current row; text BLOBs come decoded.
     QVariant value(int column) const;
 
+    // A store whose columns take this result's values in their own form, and the current row
+    // appended to it straight from the engine's message, with no QVariant in between.
+    ColumnStore newStore() const;
+    void appendRowTo(ColumnStore& store) const;
+
+    // Ends the statement and commits its transaction (the connection's own transaction in
+    // progress is left to its owner). Throws DbError when the engine refuses the commit; a
+    // cursor destroyed unfinished commits what it read quietly, or rolls back after an error.
+    void finish();
+
 private:
-    [[noreturn]] void fail(const QSqlError& error);
+    struct State;
+    [[noreturn]] void fail(const DbError& error);
 
     const Connection* connection_;
-    std::unique_ptr<QSqlQuery> query_;
-    // After the query: closed first, before the query's transaction ends.
+    std::unique_ptr<State> state_;
+    // After the state: closed first, before the statement's transaction ends.
     std::unique_ptr<CancelWindow> cancelWindow_;
     QString sql_;
     QStringList fields_;
-    QVector<QMetaType> types_;
-    QVector<bool> textBlob_;
     bool singleRow_ = false;
     bool done_ = false;
 };

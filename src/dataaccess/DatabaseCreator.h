@@ -4,8 +4,8 @@
 
 namespace da {
 
-// Creates a new, empty database file through the Firebird client API (the Qt driver cannot
-// create one) and runs a script in it, statement by statement.
+// Creates a new, empty database file through the engine (UTF8 texts, 8 KB pages) and runs a
+// script in it, statement by statement.
 class DatabaseCreator {
 public:
     // databaseName: a plain path (embedded engine) or "host:/path".

@@ -1,115 +1,82 @@
 #include "dataaccess/DatabaseService.h"
 
 #include "dataaccess/DbError.h"
-#include "dataaccess/EngineStatus.h"
+#include "dataaccess/Engine.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <ibase.h>
 
 namespace da {
 
 namespace {
 
-// "host:/path" names a server; a plain path (or a one-letter drive) the embedded engine.
-struct Location {
-    QString host;
-    QString path;
-};
+using Firebird::IXpbBuilder;
 
-Location locate(const QString& databaseName) {
-    const int colon = int(databaseName.indexOf(':'));
-    const int slash = int(databaseName.indexOf('/'));
-    if (colon > 1 && (slash < 0 || colon < slash))
-        return {databaseName.left(colon), databaseName.mid(colon + 1)};
-    return {QString(), databaseName};
-}
-
-void addText(QByteArray& buffer, char item, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    buffer.append(item);
-    buffer.append(char(bytes.size() & 0xFF));
-    buffer.append(char((bytes.size() >> 8) & 0xFF));
-    buffer.append(bytes);
-}
-
-void addNumber(QByteArray& buffer, char item, quint32 value) {
-    buffer.append(item);
-    for (int shift = 0; shift < 32; shift += 8)
-        buffer.append(char((value >> shift) & 0xFF));
-}
-
-// One service request run to its end. Errors of the work itself come back while its output
-// is read, so the output is read until the service says there is no more.
+// One service request run to its end, through the service manager of the engine that holds the
+// database (this process's own, or a server's). Errors of the work itself come back while its
+// output is read, so the output is read until the service says there is no more.
 class ServiceRun {
 public:
-    ServiceRun(const QString& host, const QString& password) {
-        const QByteArray name = (host.isEmpty() ? QString() : host + ':').toUtf8() + "service_mgr";
-        QByteArray spb;
-        spb.append(char(isc_spb_version));
-        spb.append(char(isc_spb_current_version));
-        const QByteArray user = QByteArrayLiteral("SYSDBA");
-        const QByteArray secret = password.toUtf8();
-        spb.append(char(isc_spb_user_name));
-        spb.append(char(user.size()));
-        spb.append(user);
-        spb.append(char(isc_spb_password));
-        spb.append(char(secret.size()));
-        spb.append(secret);
-        ISC_STATUS_ARRAY status{};
-        if (isc_service_attach(status, 0, name.constData(), &handle_, short(spb.size()), spb.constData()))
-            throw DbError(engineStatusText(status));
-    }
-    ~ServiceRun() {
-        ISC_STATUS_ARRAY status{};
-        if (handle_)
-            isc_service_detach(status, &handle_);
-    }
+    ServiceRun(const QString& host, const QString& password)
+        : service_(engine::attachService(host, password)) {}
+    ~ServiceRun() { engine::detach(service_); }
     ServiceRun(const ServiceRun&) = delete;
     ServiceRun& operator=(const ServiceRun&) = delete;
 
-    void run(const QByteArray& request) {
-        ISC_STATUS_ARRAY status{};
-        if (isc_service_start(status, &handle_, nullptr, ushort(request.size()), request.constData()))
-            throw DbError(engineStatusText(status));
-        const char item = isc_info_svc_line;
-        char result[1024];
-        for (;;) {
-            if (isc_service_query(status, &handle_, nullptr, 0, nullptr, 1, &item, sizeof result, result))
-                throw DbError(engineStatusText(status));
-            if (result[0] != isc_info_svc_line)
-                return;
-            if (isc_vax_integer(result + 1, 2) == 0)
-                return;
+    // The request: its action, then the items that build() adds.
+    template <typename Build> void run(unsigned char action, Build build) {
+        engine::Status status;
+        IXpbBuilder* request = nullptr;
+        try {
+            request = engine::util()->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
+            request->insertTag(&status, action);
+            build(status, request);
+            service_->start(&status, request->getBufferLength(&status), request->getBuffer(&status));
+            request->dispose();
+            request = nullptr;
+            const unsigned char item = isc_info_svc_line;
+            unsigned char output[1024];
+            for (;;) {
+                service_->query(&status, 0, nullptr, 1, &item, sizeof output, output);
+                if (output[0] != isc_info_svc_line || isc_portable_integer(output + 1, 2) == 0)
+                    return;
+            }
+        } catch (const Firebird::FbException& e) {
+            if (request)
+                request->dispose();
+            throw engine::error(e);
         }
     }
 
 private:
-    isc_svc_handle handle_ = 0;
+    Firebird::IService* service_;
 };
+
+void addText(engine::Status& status, IXpbBuilder* request, unsigned char item, const QString& text) {
+    request->insertString(&status, item, text.toUtf8().constData());
+}
 
 } // namespace
 
 void DatabaseService::backup(const QString& databaseName, const QString& backupFile,
                              const QString& password) {
-    const Location database = locate(databaseName);
-    QByteArray request;
-    request.append(char(isc_action_svc_backup));
-    addText(request, isc_spb_dbname, database.path);
-    addText(request, isc_spb_bkp_file, backupFile);
-    ServiceRun(database.host, password).run(request);
+    const engine::Location database = engine::locate(databaseName);
+    ServiceRun(database.host, password)
+        .run(isc_action_svc_backup, [&](engine::Status& status, IXpbBuilder* request) {
+            addText(status, request, isc_spb_dbname, database.path);
+            addText(status, request, isc_spb_bkp_file, backupFile);
+        });
 }
 
 void DatabaseService::restore(const QString& backupFile, const QString& databaseName,
                               const QString& password) {
-    const Location database = locate(databaseName);
-    QByteArray request;
-    request.append(char(isc_action_svc_restore));
-    addText(request, isc_spb_bkp_file, backupFile);
-    addText(request, isc_spb_dbname, database.path);
-    addNumber(request, isc_spb_options, isc_spb_res_create);
-    ServiceRun(database.host, password).run(request);
+    const engine::Location database = engine::locate(databaseName);
+    ServiceRun(database.host, password)
+        .run(isc_action_svc_restore, [&](engine::Status& status, IXpbBuilder* request) {
+            addText(status, request, isc_spb_bkp_file, backupFile);
+            addText(status, request, isc_spb_dbname, database.path);
+            request->insertInt(&status, isc_spb_options, isc_spb_res_create);
+        });
 }
 
 void DatabaseService::copy(const QString& databaseName, const QString& target, const QString& password) {
@@ -117,12 +84,11 @@ void DatabaseService::copy(const QString& databaseName, const QString& target, c
         throw DbError(QStringLiteral("%1 existe déjà.").arg(target));
     // The backup sits beside the target: a server writes both with its own rights.
     const QString backupFile = target + QStringLiteral(".fbk");
+    const QString host = engine::locate(databaseName).host;
     QFile::remove(backupFile);
     try {
         backup(databaseName, backupFile, password);
-        restore(backupFile,
-                locate(databaseName).host.isEmpty() ? target : locate(databaseName).host + ':' + target,
-                password);
+        restore(backupFile, host.isEmpty() ? target : host + ':' + target, password);
     } catch (...) {
         QFile::remove(backupFile);
         QFile::remove(target);

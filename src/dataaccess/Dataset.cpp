@@ -122,16 +122,13 @@ std::optional<Dataset::Loaded> Dataset::fetch() {
     } done{fetching_};
 
     Cursor cursor(*connection_, sql_, params_);
-    QVector<QMetaType> types;
-    for (int c = 0; c < cursor.columnCount(); ++c)
-        types << cursor.fieldType(c);
-    Loaded loaded{cursor.fields(), ColumnStore(types)};
+    Loaded loaded{cursor.fields(), cursor.newStore()};
     QElapsedTimer clock;
     clock.start();
     qint64 lastReport = 0;
     int rows = 0;
     while (cursor.next()) {
-        loaded.store.appendRow([&cursor](int column) { return cursor.value(column); });
+        cursor.appendRowTo(loaded.store);
         if (++rows % kRowsBetweenClockChecks == 0 && progress_ &&
             clock.elapsed() - lastReport >= kProgressIntervalMs) {
             lastReport = clock.elapsed();
@@ -139,6 +136,7 @@ std::optional<Dataset::Loaded> Dataset::fetch() {
                 return std::nullopt;
         }
     }
+    cursor.finish();
     loaded.store.squeeze();
     return loaded;
 }

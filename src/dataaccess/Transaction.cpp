@@ -2,29 +2,11 @@
 
 #include "dataaccess/DbError.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-
 namespace da {
 
-namespace {
-QString errorText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-} // namespace
-
 Transaction::Transaction(const Connection& connection) : connection_(connection) {
-    if (!connection.isOpen())
-        throw DbError(Connection::tr("Aucun dossier de travail n'est ouvert."));
-    QSqlDatabase db = connection.database();
-    // The driver refuses a second transaction while one is pending on the connection.
-    if (!db.transaction()) {
-        const QString reason = errorText(db.lastError());
-        throw DbError(reason.isEmpty()
-                          ? Connection::tr("Une autre transaction est déjà en cours sur ce dossier.")
-                          : reason);
-    }
+    connection.beginTransaction();
+    number_ = connection.transactionNumber_;
     active_ = true;
 }
 
@@ -36,9 +18,12 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!active_)
         throw DbError(Connection::tr("Aucune transaction n'est en cours."));
-    QSqlDatabase db = connection_.database();
-    if (!db.commit())
-        throw DbError(errorText(db.lastError()));
+    if (!connection_.transaction_ || connection_.transactionNumber_ != number_) {
+        active_ = false;
+        throw DbError::explained(Connection::tr("La liaison avec la base de données a été coupée pendant ce "
+                                                "travail : rien n'en a été enregistré."));
+    }
+    connection_.commitTransaction();
     active_ = false;
 }
 
@@ -46,9 +31,8 @@ void Transaction::rollback() {
     if (!active_)
         return;
     active_ = false;
-    QSqlDatabase db = connection_.database();
-    if (db.isOpen())
-        db.rollback();
+    if (connection_.transaction_ && connection_.transactionNumber_ == number_)
+        connection_.rollbackTransaction();
 }
 
 } // namespace da

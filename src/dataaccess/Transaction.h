@@ -27,6 +27,9 @@ public:
 
 private:
     const Connection& connection_;
+    // Which of the connection's transactions is this one: a link lost in the middle of the work
+    // ends it, and a later one is not its own.
+    quint64 number_ = 0;
     bool active_ = false;
 };
 

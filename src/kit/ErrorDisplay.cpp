@@ -42,7 +42,7 @@ QString ErrorDisplay::text(const da::DbError& error) {
                                        "enregistré. Vérifiez le réseau et le serveur, puis relancez le "
                                        "programme.");
     case Kind::StringTruncation: {
-        const int length = da::DbError::expectedLength(error.message());
+        const int length = error.expectedLength();
         return length > 0
                    ? QApplication::translate("ErrorDisplay",
                                              "Un texte est trop long pour être enregistré (%1 caractères au "
@@ -54,6 +54,20 @@ QString ErrorDisplay::text(const da::DbError& error) {
     }
     case Kind::Cancelled:
         return QApplication::translate("ErrorDisplay", "L'opération a été interrompue avant sa fin.");
+    case Kind::FileInUse:
+        return QApplication::translate("ErrorDisplay",
+                                       "Le fichier de la base de données est déjà ouvert par un autre "
+                                       "programme ou sur un autre poste : rien n'a été enregistré. Fermez-le "
+                                       "là-bas, ou faites passer tous les postes par le serveur Firebird.");
+    case Kind::Damaged:
+        return QApplication::translate("ErrorDisplay",
+                                       "Le fichier de la base de données est endommagé : rien n'a été "
+                                       "enregistré. Reprenez le dossier de travail depuis une archive du "
+                                       "dossier ARCHIVE_SERVICE.");
+    case Kind::LoginRefused:
+        return QApplication::translate("ErrorDisplay",
+                                       "Le serveur refuse le mot de passe de la base. Mettez le mot de passe "
+                                       "SYSDBA du serveur dans la section [firebird] de reparation.ini.");
     case Kind::Other:
         break;
     }

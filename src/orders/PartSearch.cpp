@@ -82,14 +82,11 @@ private:
             // Overtaken before its statement could be stopped: the scan is not begun.
             if (request != latest_->load())
                 return nullptr;
-            QVector<QMetaType> types;
-            for (int c = 0; c < cursor.columnCount(); ++c)
-                types << cursor.fieldType(c);
             rows->fields = cursor.fields();
-            rows->store = da::ColumnStore(types);
+            rows->store = cursor.newStore();
             int count = 0;
             while (cursor.next()) {
-                rows->store.appendRow([&cursor](int column) { return cursor.value(column); });
+                cursor.appendRowTo(rows->store);
                 if (++count % 256 == 0 && request != latest_->load())
                     return nullptr;
             }
@@ -188,7 +185,7 @@ private:
 PartSearch::PartSearch(const da::Connection& connection, QObject* parent)
     : QObject(parent), results_(new da::Dataset(QStringLiteral("BIB_PIECES"), catalogueFields, this)),
       thread_(new QThread(this)), latest_(std::make_shared<std::atomic<quint64>>(0)) {
-    worker_ = new PartSearchWorker(connection.databaseName(), connection.database().password(), latest_);
+    worker_ = new PartSearchWorker(connection.databaseName(), connection.password(), latest_);
     worker_->moveToThread(thread_);
     thread_->setObjectName(QStringLiteral("PartSearch"));
     thread_->start();

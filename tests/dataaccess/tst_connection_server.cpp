@@ -1,10 +1,10 @@
 // Several workstations through a Firebird server on loopback: created, reached by
 // "host:path", each statement visible to the other workstation at once.
+#include "core/SiteFolder.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/StoredProc.h"
-#include "core/SiteFolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,6 +61,7 @@ private slots:
             QFAIL("opened with a wrong password");
         } catch (const DbError& e) {
             QVERIFY(!e.message().isEmpty());
+            QCOMPARE(e.kind(), DbError::Kind::LoginRefused);
         }
         QVERIFY(!c.isOpen());
     }

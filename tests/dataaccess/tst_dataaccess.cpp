@@ -178,6 +178,24 @@ private slots:
         QCOMPARE(db->scalar("select count(*) from U").toInt(), rowsOfU);
     }
 
+    // A name is a parameter where the engine would read one: not inside quotes or comments;
+    // it is bound wherever it stands, whatever the case it is written in. A null text goes as
+    // NULL, an empty one as an empty text.
+    void namedParametersAreFoundWhereTheEngineReadsThem() {
+        const ResultSet result = db->select("select cast(:A as integer) as X, ':A -- :B' as Y, /* :C */ "
+                                            "cast(:a as integer) as Z, 1 as \":D\" from RDB$DATABASE -- :E",
+                                            {{"A", 5}});
+        QCOMPARE(result.fields, QStringList({"X", "Y", "Z", ":D"}));
+        QCOMPARE(result.rows.size(), 1);
+        QCOMPARE(result.rows[0], Row({5, ":A -- :B", 5, 1}));
+
+        const QString echo = "select cast(:T as varchar(5)) as T from RDB$DATABASE";
+        QVERIFY(db->scalar(echo, {{"T", QString()}}).isNull());
+        const QVariant empty = db->scalar(echo, {{":T", QString("")}});
+        QVERIFY(!empty.isNull());
+        QCOMPARE(empty.toString(), QString(""));
+    }
+
     void overLongParameterFailsWhenRowsAreFetched() {
         // The engine checks the value against the compared column only while it fetches.
         TableWriter(*db, "U").insert({{"ID", 1}, {"NOM", "court"}});
