@@ -131,13 +131,15 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
                                        QWidget* parent)
     : QWidget(parent), connection_(connection), currentUserKey_(std::move(currentUserKey)),
       orders_(new da::Dataset(&connection, QStringLiteral("BON_SUIVI"), {}, this)),
+      // Within each kind, the lines come (and print) in the order they were entered.
       lines_(new da::Dataset(
           &connection, QStringLiteral("Liste_operation"),
-          kLineSelect + QStringLiteral("\nwhere ID_REPARATION = :P order by TYPE_REP desc"), this)),
+          kLineSelect + QStringLiteral("\nwhere ID_REPARATION = :P order by TYPE_REP desc, ID_RP"), this)),
       externalLines_(new da::Dataset(
           &connection, QStringLiteral("Liste_operation_externe"),
           kLineSelect +
-              QStringLiteral("\nwhere (ID_REPARATION = :P) and (TYPE_REP ='Externe') order by TYPE_REP"),
+              QStringLiteral(
+                  "\nwhere (ID_REPARATION = :P) and (TYPE_REP ='Externe') order by TYPE_REP, ID_RP"),
           this)),
       documents_(std::make_unique<orders::OrderDocuments>(connection, this)) {
     setObjectName(QStringLiteral("TF_Liste_Bon_Suivi"));
