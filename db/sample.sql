@@ -241,7 +241,8 @@ SELECT CLE_USER, 'AUTORISER LA SUPPRESSION', 'False' FROM UTILISATEUR WHERE UTIL
 --   amount in words, invoice date
 --   copied vehicle kind, maintenance type, workshop name and key, copied number kind
 -- A new order is saved with amount 0, the lines follow. Invoiced orders are then
--- completed as the modification screen does it (amount, invoice, amount in words).
+-- completed as the modification screen does it (amount, invoice, amount in words): the
+-- amount is the order's total with VAT, as the entry screen sums it, and the words spell it.
 
 -- Order 1: N° 001/2025, Renault Kangoo, interne
 --   by Atelier Central
@@ -278,11 +279,11 @@ EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 2, 12, 'Liquide de frein DOT 4',
     1100, 2, 19, 2200, 2618, '', 'L', 'Externe');
 EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 2, 18, 'Révision générale (main d''oeuvre)',
     8000, 1, 9, 8000, 8720, 'Contrôle complet', 'U', 'Externe');
--- invoiced: HT 36000, TTC 42040
+-- invoiced: HT 36000, TTC 42040 (the amount stated, in words too)
 EXECUTE PROCEDURE REPARATION_UPD(
     2, 1, 3, 2,
     'BC-2025-014', DATE '2025-02-03', DATE '2025-02-10', NULL,
-    1, 'SARL Garage El Amel', 36000, 'Freinage avant bruyant', '002/2025',
+    1, 'SARL Garage El Amel', 42040, 'Freinage avant bruyant', '002/2025',
     'Annexe Centrale', '00891-312-19', 'Camion benne 19 T', 'Rachid HAMIDI',
     '0', '0', 'Cheque', DATE '2025-03-10', 'Chèque n° 4512001', 'F-2025-031',
     'Quarante-deux mille quarante dinars', DATE '2025-02-12',
@@ -308,11 +309,11 @@ EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 3, 18, 'Révision générale (main
     9500, 1, 9, 9500, 10355, 'Vérin de godet', 'U', 'Externe');
 EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 3, 6, 'Graisse multi-usage EP2',
     875, 3, 0, 2625, 2625, '', 'KG', 'Interne');
--- invoiced: HT 47825, TTC 49250
+-- invoiced: HT 47825, TTC 49250 (the amount stated, in words too)
 EXECUTE PROCEDURE REPARATION_UPD(
     3, 1, 5, 1,
     'BC-2025-027', DATE '2025-03-18', DATE '2025-03-25', NULL,
-    3, 'Ets Benaïssa Hydraulique', 47825, 'Fuite sur circuit hydraulique', '003/2025',
+    3, 'Ets Benaïssa Hydraulique', 49250, 'Fuite sur circuit hydraulique', '003/2025',
     'Annexe Centrale', 'CAT0428FKRT01834', 'Chargeuse-pelleteuse 428F', 'Mourad BENALI',
     '0', '0', 'à terme', DATE '2025-05-31', 'Paiement à 60 jours', 'F-2025-052',
     'Quarante-neuf mille deux cent cinquante dinars', DATE '2025-03-27',
@@ -332,11 +333,11 @@ EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 4, 10, 'Pneu 195/65 R15',
     11500, 4, 19, 46000, 54740, '', 'U', 'Externe');
 EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 4, 21, 'Montage et équilibrage pneu',
     600, 4, 9, 2400, 2616, '', 'U', 'Externe');
--- invoiced: HT 48400, TTC 57356
+-- invoiced: HT 48400, TTC 57356 (the amount stated, in words too)
 EXECUTE PROCEDURE REPARATION_UPD(
     4, 4, 8, 5,
     'BC-2025-033', DATE '2025-04-07', DATE '2025-04-09', NULL,
-    2, 'EURL Pneus des Hauts-Plateaux', 48400, 'Remplacement des quatre pneus', '004/2025',
+    2, 'EURL Pneus des Hauts-Plateaux', 57356, 'Remplacement des quatre pneus', '004/2025',
     'ملحقة الجنوب', '05112-115-19', 'Peugeot 301', 'عبد القادر بن يوسف',
     '0', '0', 'Virement', DATE '2025-04-30', 'Virement CPA', 'FP-1187',
     'Cinquante-sept mille trois cent cinquante-six dinars', DATE '2025-04-09',
@@ -375,11 +376,11 @@ EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 6, 18, 'Révision générale (main
     15000, 1, 9, 15000, 16350, '', 'U', 'Externe');
 EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 6, 3, 'Filtre à gasoil',
     1850, 2, 19, 3700, 4403, '', 'U', 'Externe');
--- invoiced: HT 65200, TTC 76088
+-- invoiced: HT 65200, TTC 76088 (the amount stated, in words too)
 EXECUTE PROCEDURE REPARATION_UPD(
     6, 4, 6, 5,
     'BC-2025-048', DATE '2025-06-12', DATE '2025-06-19', NULL,
-    3, 'Ets Benaïssa Hydraulique', 65200, 'Révision avant chantier', '006/2025',
+    3, 'Ets Benaïssa Hydraulique', 76088, 'Révision avant chantier', '006/2025',
     'ملحقة الجنوب', 'KMT-PC210-305512', 'Pelle hydraulique PC210', 'عبد القادر بن يوسف',
     '0', '0', 'à terme', DATE '2025-07-31', '', 'BH-2025-077',
     'Soixante-seize mille quatre-vingt-huit dinars', DATE '2025-06-20',
@@ -437,11 +438,11 @@ EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 9, 20, 'Diagnostic électronique',
     3000, 1, 19, 3000, 3570, '', 'U', 'Externe');
 EXECUTE PROCEDURE REPARATION_PIECES_INS(NULL, 9, 16, 'Câble électrique 2,5 mm²',
     125, 3, 19, 375, 446.25, '', 'M', 'Externe');
--- invoiced: HT 41375, TTC 49236.25
+-- invoiced: HT 41375, TTC 49236.25 (the amount stated, in words too)
 EXECUTE PROCEDURE REPARATION_UPD(
     9, 1, 1, 1,
     'BC-2025-090', DATE '2025-11-03', DATE '2025-11-05', NULL,
-    1, 'SARL Garage El Amel', 41375, 'Voyant de charge allumé', '009/2025',
+    1, 'SARL Garage El Amel', 49236.25, 'Voyant de charge allumé', '009/2025',
     'Annexe Centrale', '01234-114-19', 'Renault Kangoo', 'Mourad BENALI',
     '0', '0', 'Cheque', DATE '2025-12-05', 'Chèque n° 4512047', 'F-2025-214',
     'Quarante-neuf mille deux cent trente-six dinars et vingt-cinq centimes', DATE '2025-11-06',

@@ -4,6 +4,7 @@
 #include "kit/FocusLook.h"
 #include "kit/GridDelegate.h"
 #include "kit/GridExport.h"
+#include "kit/Money.h"
 #include "kit/NumberFormat.h"
 #include "kit/ProgressDisplay.h"
 #include "sheets/XlsxWriter.h"
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 #include <functional>
 
 namespace kit {
@@ -393,10 +395,13 @@ QLineEdit* Grid::columnFilterEdit(const QString& field) const {
 void Grid::setSummaries(const QList<GridSummary>& summaries) {
     summaries_ = summaries;
     QStringList summed;
+    QVector<int> decimals;
     for (const GridSummary& summary : summaries)
-        if (summary.kind == GridSummary::Sum)
+        if (summary.kind == GridSummary::Sum) {
             summed << summary.field;
-    model_->setSummedFields(summed);
+            decimals << formatDecimals(summary.format);
+        }
+    model_->setSummedFields(summed, decimals);
     footer_->setVisible(!summaries.isEmpty());
     updateFooter();
 }
@@ -690,9 +695,12 @@ void Grid::ensureFooter() const {
     QHash<int, QString> byColumn;
     qsizetype sumIndex = 0;
     for (const GridSummary& summary : summaries_) {
-        const QString text = summary.kind == GridSummary::Count
-                                 ? QLocale().toString(model_->rowCount())
-                                 : formatNumber(sums[sumIndex++], summary.format);
+        QString figure;
+        if (summary.kind == GridSummary::Count)
+            figure = QLocale().toString(model_->rowCount());
+        else if (const double sum = sums[sumIndex++]; std::isfinite(sum))
+            figure = formatNumber(sum, summary.format);
+        const QString text = summary.label + figure;
         summaryTexts_.insert(summary.field.toUpper(), text);
         const int column = model_->columnOf(summary.field);
         if (column >= 0)

@@ -14,12 +14,14 @@ namespace kit {
 class GridFooter;
 class FilterHeader;
 
-// A footer cell under one column: the number of rows or the sum of the column.
+// A footer cell under one column: the number of rows or the sum of the column. A sum with a
+// number format adds the values rounded as the cells show them, so that it is their sum.
 struct GridSummary {
     enum Kind { Count, Sum };
     QString field;
     Kind kind = Count;
-    QString format; // for sums, e.g. "0.00"
+    QString format{}; // for sums, e.g. "0.00"
+    QString label{};  // written before the figure, to say what it adds up ("TTC ")
 };
 
 // A read-only list over a dataset: configured columns, an optional filter row under the

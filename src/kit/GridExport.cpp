@@ -1,6 +1,8 @@
 #include "kit/GridExport.h"
 
 #include "kit/Grid.h"
+#include "kit/Money.h"
+#include "kit/NumberFormat.h"
 #include "kit/ProgressDisplay.h"
 #include "sheets/XlsxWriter.h"
 
@@ -31,7 +33,8 @@ GridExportResult exportGrid(const Grid& grid, const QString& path, const QString
     const GridModel* model = grid.model();
     da::Dataset* dataset = grid.dataset();
     const QHeaderView* header = grid.view()->horizontalHeader();
-    QVector<int> columns; // logical, in the order the user sees them
+    QVector<int> columns;  // logical, in the order the user sees them
+    QVector<int> decimals; // of each column's format, -1 without one
     QVector<sheets::WrittenColumn> written;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
@@ -39,6 +42,7 @@ GridExportResult exportGrid(const Grid& grid, const QString& path, const QString
             continue;
         const GridColumn& shown = model->columns().at(column);
         columns << column;
+        decimals << formatDecimals(shown.format);
         written.append({shown.caption.isEmpty() ? shown.field : shown.caption, shown.format});
     }
     // The rows as they stand now; any change of the dataset meanwhile would shift them.
@@ -71,8 +75,13 @@ GridExportResult exportGrid(const Grid& grid, const QString& path, const QString
             result.error = tr("La liste a changé pendant l'exportation : rien n'a été écrit.");
             return result;
         }
-        for (qsizetype c = 0; c < columns.size(); ++c)
+        for (qsizetype c = 0; c < columns.size(); ++c) {
             cells[c] = model->value(rows[i], columns[c]);
+            // A cell holds the amount the grid shows (5800.21), which the footer adds up, not
+            // the stored binary value (5800.20499…).
+            if (decimals[c] >= 0 && isNumeric(cells[c]))
+                cells[c] = roundedValue(cells[c].toDouble(), decimals[c]);
+        }
         writer.addRow(cells);
     }
     // Compressing a large workbook takes seconds: it runs aside while the window stays

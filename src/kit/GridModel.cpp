@@ -1,9 +1,11 @@
 #include "kit/GridModel.h"
 
+#include "kit/Money.h"
 #include "kit/NumberFormat.h"
 
 #include <QDate>
 #include <QThread>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
@@ -170,16 +172,25 @@ void GridModel::clearFilters() {
     applyFilter(false);
 }
 
-void GridModel::setSummedFields(const QStringList& fields) {
+void GridModel::setSummedFields(const QStringList& fields, const QVector<int>& decimals) {
     summedNames_ = fields;
+    summedDecimals_ = decimals;
+    summedDecimals_.resize(fields.size(), -1);
     mapFields();
     numbers_ = QVector<QVector<double>>(fields.size());
     numbersReady_ = QVector<bool>(fields.size(), false);
     scheduleBuild();
 }
 
-double GridModel::numberAt(int sourceRow, int field) const {
-    return field >= 0 ? source_->column(field).number(sourceRow) : 0.0;
+double GridModel::numberAt(int sourceRow, qsizetype sum) const {
+    const int field = summedFields_[sum];
+    const double number = field >= 0 ? source_->column(field).number(sourceRow) : 0.0;
+    const int decimals = summedDecimals_[sum];
+    if (decimals < 0)
+        return number;
+    // Kept as the whole number of units shown, so that the sum is the sum of the amounts shown.
+    const std::optional<qint64> units = roundedUnits(number, decimals);
+    return units ? double(*units) : qQNaN();
 }
 
 QVector<double> GridModel::sums() const {
@@ -188,11 +199,23 @@ QVector<double> GridModel::sums() const {
         return totals;
     for (qsizetype i = 0; i < totals.size(); ++i) {
         readNumbers(i);
-        double total = 0.0;
         const double* numbers = numbers_[i].constData();
-        for (const int row : rows_)
-            total += numbers[row];
-        totals[i] = total;
+        const int decimals = summedDecimals_[i];
+        if (decimals < 0) {
+            double total = 0.0;
+            for (const int row : rows_)
+                total += numbers[row];
+            totals[i] = total;
+            continue;
+        }
+        // Whole units add exactly; a value that has none (not finite, too large) spoils the sum.
+        qint64 total = 0;
+        bool valid = true;
+        for (const int row : rows_) {
+            const double units = numbers[row];
+            valid = valid && !std::isnan(units) && !__builtin_add_overflow(total, qint64(units), &total);
+        }
+        totals[i] = valid ? double(total) / std::pow(10.0, decimals) : qQNaN();
     }
     return totals;
 }
@@ -436,7 +459,7 @@ void GridModel::sourceInserted(int first, int last) {
             continue;
         numbers_[i].insert(first, count, 0.0);
         for (int row = first; row <= last; ++row)
-            numbers_[i][row] = numberAt(row, summedFields_[i]);
+            numbers_[i][row] = numberAt(row, i);
     }
     // The rows behind the new ones move down first, so the shown rows stay the same rows.
     const int at = int(std::lower_bound(rows_.cbegin(), rows_.cend(), first) - rows_.cbegin());
@@ -466,7 +489,7 @@ void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
         const int field = summedFields_[i];
         if (numbersReady_[i] && field >= topLeft.column() && field <= bottomRight.column())
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                numbers_[i][row] = numberAt(row, field);
+                numbers_[i][row] = numberAt(row, i);
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         int firstColumn = -1;
@@ -568,8 +591,16 @@ void GridModel::readNumbers(qsizetype sum) const {
     numbers.fill(0.0, count);
     if (field >= 0) {
         const da::Column& values = source_->column(field);
-        for (int row = 0; row < count; ++row)
-            numbers[row] = values.number(row);
+        const int decimals = summedDecimals_[sum];
+        for (int row = 0; row < count; ++row) {
+            const double number = values.number(row);
+            if (decimals < 0) {
+                numbers[row] = number;
+                continue;
+            }
+            const std::optional<qint64> units = roundedUnits(number, decimals);
+            numbers[row] = units ? double(*units) : qQNaN();
+        }
     }
     numbersReady_[sum] = true;
 }

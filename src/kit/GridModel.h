@@ -55,8 +55,13 @@ public:
 
     // Sums of these fields over the shown rows, worked out in one pass; the values are kept
     // as plain numbers once read, so the footer costs no look into the dataset per keystroke.
-    void setSummedFields(const QStringList& fields);
-    QVector<double> sums() const; // in the order of setSummedFields
+    // A field given decimals (2 for a footer shown "0.00") adds its values rounded as they are
+    // shown (kit/Money.h), exactly, so that the footer is the sum of the cells; -1 adds them as
+    // they are.
+    void setSummedFields(const QStringList& fields, const QVector<int>& decimals = {});
+    // In the order of setSummedFields; NaN for a rounded sum that a value cannot enter (not
+    // finite, or too large).
+    QVector<double> sums() const;
 
     // Whether the folded text of every visible column is built; a filter typed before that
     // builds what it needs itself.
@@ -125,7 +130,7 @@ private:
     FoldedColumn takeSpare(int column);
     bool buildNumbers();
     void readNumbers(qsizetype sum) const;
-    double numberAt(int sourceRow, int field) const;
+    double numberAt(int sourceRow, qsizetype sum) const;
 
     QPointer<da::Dataset> source_;
     QList<GridColumn> columns_;
@@ -138,8 +143,11 @@ private:
     QVector<FoldedColumn> spare_; // per grid column, the last load's text, whose memory is reused
     QSet<int> changedWhileBuilding_;
     QStringList summedNames_;
-    QVector<int> summedFields_;                // source field of each sum
-    mutable QVector<QVector<double>> numbers_; // per sum, per source row; empty until read
+    QVector<int> summedFields_;   // source field of each sum
+    QVector<int> summedDecimals_; // per sum, -1: summed as they are
+    // Per sum, per source row; empty until read. A rounded sum keeps whole units (580021 for
+    // 5800.205 at two decimals), NaN where a value has none.
+    mutable QVector<QVector<double>> numbers_;
     mutable QVector<bool> numbersReady_;
     int pendingRemovalFirst_ = -1;
     int pendingRemovalLast_ = -1;

@@ -1,5 +1,6 @@
 #include "kit/NumberFormat.h"
 
+#include "kit/Money.h"
 #include "sheets/Table.h"
 
 #include <QDate>
@@ -11,19 +12,17 @@ namespace kit {
 QString formatNumber(double value, const QString& format, const QLocale& locale) {
     if (format.isEmpty())
         return locale.toString(value);
-    const qsizetype point = format.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    const int decimals = formatDecimals(format);
     QLocale shaped = locale;
     shaped.setNumberOptions(format.contains(QLatin1Char(','))
                                 ? QLocale::NumberOptions(QLocale::DefaultNumberOptions)
                                 : QLocale::NumberOptions(QLocale::OmitGroupSeparator));
-    return shaped.toString(value, 'f', decimals);
+    return shaped.toString(roundedValue(value, decimals), 'f', decimals);
 }
 
 NumberShaper::NumberShaper(const QString& format, const QLocale& locale) : locale_(locale) {
     plain_ = format.isEmpty();
-    const qsizetype point = format.indexOf(QLatin1Char('.'));
-    decimals_ = point < 0 ? 0 : int(format.size() - point - 1);
+    decimals_ = std::max(0, formatDecimals(format));
     if (!plain_)
         locale_.setNumberOptions(format.contains(QLatin1Char(','))
                                      ? QLocale::NumberOptions(QLocale::DefaultNumberOptions)
@@ -39,7 +38,8 @@ NumberShaper::NumberShaper(const QString& format, const QLocale& locale) : local
 }
 
 QString NumberShaper::operator()(double value) const {
-    return plain_ ? locale_.toString(value) : locale_.toString(value, 'f', decimals_);
+    return plain_ ? locale_.toString(value)
+                  : locale_.toString(roundedValue(value, decimals_), 'f', decimals_);
 }
 
 bool isNumeric(const QVariant& value) {

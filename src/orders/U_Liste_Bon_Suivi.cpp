@@ -96,7 +96,8 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
       lines_(new orders::OrderLines(
           connection,
           {.name = QStringLiteral("Liste_operation"),
-           .sql = kLineSelect + QStringLiteral("\nwhere ID_REPARATION = :P order by TYPE_REP desc"),
+           // Within each kind, the lines come (and print) in the order they were entered.
+           .sql = kLineSelect + QStringLiteral("\nwhere ID_REPARATION = :P order by TYPE_REP desc, ID_RP"),
            .sortField = QStringLiteral("TYPE_REP")},
           this)),
       // The outside-work lines of the same order, for the documents.

@@ -14,10 +14,13 @@ namespace report {
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error = nullptr,
                const Progress& progress = {});
 
-// Writes the texts of every page into one worksheet: columns from the objects' left and right
-// edges, rows from their tops, page after page. A text showing one number or date becomes a
-// typed cell with its display format. An existing file is replaced once the whole workbook is
-// written; failure and cancellation as for the PDF.
+// Writes the texts of every page into one worksheet, page furniture left out: columns from the
+// left and right edges of the data rows' texts (and their widths from those texts), rows from
+// the texts' tops, page after page. A text spanning several columns (a title, a group head, a
+// label) is written in cells merged over them; each text keeps cells of its own. A text
+// showing one number or date becomes a typed cell with its display format, a number rounded
+// as it is printed. An existing file is replaced once the whole workbook is written; failure
+// and cancellation as for the PDF.
 bool exportXlsx(const PreparedReport& report, const QString& path, QString* error = nullptr,
                 const Progress& progress = {});
 

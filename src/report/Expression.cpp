@@ -1,5 +1,6 @@
 #include "report/Expression.h"
 
+#include "kit/Money.h"
 #include "kit/NumberFormat.h"
 #include "report/Format.h"
 
@@ -316,8 +317,10 @@ public:
             return a.toString().trimmed();
         if (name_ == QLatin1String("length"))
             return a.toString().size();
-        if (name_ == QLatin1String("round"))
-            return qlonglong(std::llround(toNumber(a)));
+        if (name_ == QLatin1String("round")) {
+            const std::optional<qint64> rounded = kit::roundedUnits(toNumber(a), 0);
+            return rounded ? QVariant(qlonglong(*rounded)) : QVariant();
+        }
         if (name_ == QLatin1String("abs"))
             return std::abs(toNumber(a));
         return formatValue(a, {}); // str
@@ -507,6 +510,7 @@ private:
             {QStringLiteral("totalpages#"), Variable::TotalPages},
             {QStringLiteral("date"), Variable::Date},
             {QStringLiteral("time"), Variable::Time},
+            {QStringLiteral("continued#"), Variable::Continued},
         };
         static const QHash<QString, AggregateExpr::Kind> aggregates = {
             {QStringLiteral("sum"), AggregateExpr::Kind::Sum},

@@ -6,8 +6,9 @@
 //   "[SUM(Liste_operation."QTE_PIECES" * Liste_operation."PRIX_U_PIECES")]"   "[YearOf(x."DATE")]"
 // Operators: + (numbers add, texts join), - * / div mod, = <> < > <= >=, and or not, unary -.
 // Literals: numbers, 'texts' ('' inside for a quote). Variables: Line#, Page#, TotalPages#, Date,
-// Time. Functions: SUM COUNT MIN MAX AVG (aggregates, optional second argument: the data band's
-// name), YearOf MonthOf DayOf, IIF(c, a, b), FormatFloat('0.00', x), FormatDateTime('dd/mm/yyyy', d),
+// Time, Continued# (true in a band printed again at the top of a page, for a "(suite)").
+// Functions: SUM COUNT MIN MAX AVG (aggregates, optional second argument: the data band's name),
+// YearOf MonthOf DayOf, IIF(c, a, b), FormatFloat('0.00', x), FormatDateTime('dd/mm/yyyy', d),
 // UpperCase LowerCase Trim Length Round Abs Str.
 // Texts are parsed once into trees; evaluation goes through an EvalContext.
 
@@ -25,7 +26,7 @@ class AggregateExpr;
 class FieldExpr;
 using ExprPtr = std::shared_ptr<Expr>;
 
-enum class Variable { Line, Page, TotalPages, Date, Time };
+enum class Variable { Line, Page, TotalPages, Date, Time, Continued };
 
 // What an expression reads while it is evaluated.
 class EvalContext {

@@ -1,5 +1,6 @@
 #include "report/Format.h"
 
+#include "kit/Money.h"
 #include "report/Expression.h"
 
 #include <QDate>
@@ -132,8 +133,8 @@ QString qtDateFormat(const QString& format) {
 
 QString formatNumber(double number, const NumberPattern& pattern, const QLocale& locale) {
     const QLocale& numbers = numberLocale(locale, pattern.thousands);
-    const double scale = std::pow(10.0, pattern.maxDecimals);
-    double rounded = std::round(number * scale) / scale;
+    // Half away from zero on the decimal number the value stands for: 5800.205 shows 5800.21.
+    double rounded = kit::roundedValue(number, pattern.maxDecimals);
     if (rounded == 0)
         rounded = 0; // never "-0.00"
     QString text = numbers.toString(rounded, 'f', pattern.maxDecimals);
@@ -200,6 +201,11 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
         return plainNumber(value, locale);
     }
     return value.toString();
+}
+
+int numberFormatDecimals(const QString& format) {
+    const NumberPattern& pattern = numberPattern(format);
+    return pattern.valid ? pattern.maxDecimals : -1;
 }
 
 QString spreadsheetNumberFormat(const QString& format) {

@@ -1,6 +1,7 @@
 #include "report/Layout.h"
 
 #include "dataaccess/Dataset.h"
+#include "kit/Money.h"
 #include "report/Expression.h"
 #include "report/Format.h"
 #include "report/TextMeasurer.h"
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
@@ -22,7 +24,8 @@ namespace {
 constexpr double kPadX = 0.6; // mm between a text and its frame
 constexpr double kPadY = 0.3;
 constexpr double kEpsilon = 0.001;
-constexpr double kPictureDpi = 300; // pictures are scaled down to this before drawing
+constexpr double kPictureDpi = 300;       // pictures are scaled down to this before drawing
+constexpr double kSmallestShrunkSize = 8; // points: a text shrunk to fit stays readable
 
 struct CompiledObject {
     const ReportObject* object = nullptr;
@@ -47,6 +50,13 @@ struct Section {
     int data = -1;
     std::vector<int> groupFooters; // per header level, -1 when none
     std::vector<int> dataFooters;  // footers beyond the groups: after all rows
+    std::vector<int> trailing;     // the summaries that follow the rows (they keep the last row)
+};
+
+// The rows a section prints, in order, with the value of each of its group conditions.
+struct SectionRows {
+    std::vector<int> rows;
+    std::vector<QVariant> keys; // levels per row, row after row
 };
 
 struct Step {
@@ -83,13 +93,32 @@ struct Accumulator {
     int section = -1;
     Scope scope = Scope::Report;
     int level = 0;
+    // A total shown with decimals adds each value rounded to them, in whole units, so that it
+    // is the sum of the values as printed; -1: the values are added as they are.
+    int decimals = -1;
     double sum = 0;
+    qint64 units = 0;
+    bool unitsValid = true;
     qlonglong count = 0;
     QVariant min, max;
     void reset() {
         sum = 0;
+        units = 0;
+        unitsValid = true;
         count = 0;
         min = max = QVariant();
+    }
+    void add(double value) {
+        sum += value;
+        if (decimals < 0)
+            return;
+        const std::optional<qint64> rounded = kit::roundedUnits(value, decimals);
+        unitsValid = unitsValid && rounded && !__builtin_add_overflow(units, *rounded, &units);
+    }
+    QVariant total() const {
+        if (decimals < 0)
+            return sum;
+        return unitsValid ? QVariant(double(units) / std::pow(10.0, decimals)) : QVariant();
     }
 };
 
@@ -146,6 +175,7 @@ private:
         std::optional<int> font; // a smaller font than the object's, to fit
         QVariant value;          // the typed value when the text is one expression
         double height = 0;       // with its padding, mm
+        bool grows = false;      // too long to fit even shrunk: wrapped, its object grows
     };
     TextContent textContent(const CompiledObject& object);
     void shrinkToFit(const CompiledObject& object, const QString& text, double available,
@@ -173,7 +203,14 @@ private:
 
     // data
     void runSection(const Section& section, int sectionIndex);
-    std::vector<int> rowOrder(const Section& section, Source& source);
+    // The rows a section prints, in order (grouped when the data band asks for it), once worked out.
+    const SectionRows& sectionRows(int sectionIndex);
+    // Whether a block of `height` would be alone on the rest of this page while it fits on a
+    // fresh one: then the page is ended before it.
+    bool breakBefore(double height) const;
+    double bandsHeight(const std::vector<int>& bands);
+    // The height of a section's first row with the heads that open it: a column-head title keeps it.
+    double firstRowHeight(int sectionIndex);
     void accumulate(int dataBand);
     void resetAccumulators(Accumulator::Scope scope, int section = -1, int fromLevel = 0);
 
@@ -197,11 +234,18 @@ private:
     Page* page_ = nullptr;
     int pageNumber_ = 0;
     double cursor_ = 0, contentTop_ = 0, bottomLimit_ = 0, footerTop_ = 0;
+    // Where the content of the next page will start: under its page headers and the bands
+    // printed again there.
+    double freshTop_ = 0;
     qlonglong line_ = 0;
     const Section* activeSection_ = nullptr;
     std::vector<Step> leadingTitles_;
-    std::vector<int> activeHeaders_;  // per level of the active section: a header to repeat, or -1
-    std::vector<int> repeatedTitles_; // report titles printed again at the top of each later page
+    std::vector<int> activeHeaders_;    // per level of the active section: a header to repeat, or -1
+    std::vector<double> activeHeights_; // per level: the height that header takes when repeated
+    std::vector<int> repeatedTitles_;   // report titles printed again at the top of each later page
+    std::vector<std::optional<SectionRows>> sectionRows_; // per section, once worked out
+    QHash<int, int> titleSections_;                       // a repeated report title -> the section it heads
+    bool continued_ = false; // laying out a band printed again at the top of a page
 
     Progress progress_;
     int rowsDone_ = 0, rowsTotal_ = 0;
@@ -274,9 +318,12 @@ void Engine::compileBand(const Band& band, int index) {
 
 void Engine::buildSequence() {
     std::vector<int> pendingHeaders;
-    int openSection = -1; // the section whose footers may follow
+    int openSection = -1;  // the section whose footers may follow
+    int lastSection = -1;  // the section whose summaries may follow
+    int pendingTitle = -1; // a repeated report title waiting for the data it heads
     for (const auto& band : bands_) {
         const int i = band.index;
+        const bool trails = lastSection >= 0 && !band.band->startNewPage;
         switch (band.band->type) {
         case Band::Type::PageHeader:
             pageHeaders_.push_back(i);
@@ -295,7 +342,10 @@ void Engine::buildSequence() {
             section.groupFooters.assign(pendingHeaders.size(), -1);
             pendingHeaders.clear();
             sections_.push_back(section);
-            openSection = int(sections_.size()) - 1;
+            openSection = lastSection = int(sections_.size()) - 1;
+            if (pendingTitle >= 0)
+                titleSections_.insert(pendingTitle, openSection);
+            pendingTitle = -1;
             steps_.push_back({-1, openSection});
             break;
         }
@@ -311,11 +361,24 @@ void Engine::buildSequence() {
                     section.dataFooters.push_back(i);
             } else {
                 steps_.push_back({i, -1});
+                if (trails)
+                    sections_[lastSection].trailing.push_back(i);
+                else
+                    lastSection = -1;
             }
             break;
         case Band::Type::ReportTitle:
+            openSection = lastSection = -1;
+            pendingTitle = band.band->repeatOnEveryPage ? i : -1;
+            steps_.push_back({i, -1});
+            break;
         case Band::Type::ReportSummary:
             openSection = -1;
+            if (trails)
+                sections_[lastSection].trailing.push_back(i);
+            else
+                lastSection = -1;
+            pendingTitle = -1;
             steps_.push_back({i, -1});
             break;
         }
@@ -447,6 +510,9 @@ void Engine::bindAggregates() {
                 accumulator.node = aggregate;
                 accumulator.dataBand = dataBandForAggregate(*aggregate, band.index, accumulator.section,
                                                             accumulator.scope, accumulator.level);
+                // A total printed with decimals is the sum of the values as the rows print them.
+                if (aggregate->kind == AggregateExpr::Kind::Sum)
+                    accumulator.decimals = numberFormatDecimals(object.object->displayFormat);
                 aggregate->slot = int(accumulators_.size());
                 accumulators_.push_back(accumulator);
             });
@@ -462,10 +528,10 @@ bool Engine::compile() {
     for (const auto& section : sections_) {
         bands_[section.data].role = TextRole::Data;
         for (int header : section.headers)
-            bands_[header].role = TextRole::Data;
+            bands_[header].role = TextRole::Group;
         for (int footer : section.groupFooters)
             if (footer >= 0)
-                bands_[footer].role = TextRole::Data;
+                bands_[footer].role = TextRole::Group;
     }
     resolveFields();
     bindAggregates();
@@ -504,6 +570,8 @@ QVariant Engine::variable(Variable variable) {
         return QDate::currentDate();
     case Variable::Time:
         return QTime::currentTime();
+    case Variable::Continued:
+        return continued_;
     }
     return {};
 }
@@ -514,7 +582,7 @@ QVariant Engine::aggregate(const AggregateExpr& node) {
     const Accumulator& a = accumulators_[node.slot];
     switch (node.kind) {
     case AggregateExpr::Kind::Sum:
-        return a.sum;
+        return a.total();
     case AggregateExpr::Kind::Count:
         return a.count;
     case AggregateExpr::Kind::Avg:
@@ -586,7 +654,7 @@ void Engine::shrinkToFit(const CompiledObject& compiled, const QString& text, do
     if (fits(content.measured))
         return;
     FontSpec smaller = object.font;
-    const double smallest = std::max(4.0, object.font.size / 2);
+    const double smallest = std::min(object.font.size, kSmallestShrunkSize);
     while (smaller.size - 0.5 >= smallest - kEpsilon) {
         smaller.size -= 0.5;
         const int font = output_.fontIndex(smaller);
@@ -595,6 +663,10 @@ void Engine::shrinkToFit(const CompiledObject& compiled, const QString& text, do
         if (fits(content.measured))
             return;
     }
+    // Still too long at the smallest readable size: it wraps there, and its object grows.
+    content.measured =
+        measurer_.measure(text, content.font.value_or(compiled.font), smaller, available, true);
+    content.grows = true;
 }
 
 void Engine::layoutText(const CompiledObject& compiled, const TextContent& content, double height,
@@ -755,7 +827,7 @@ LaidBand Engine::layoutBand(const CompiledBand& band) {
         heights[i] = object.height;
         if (object.kind == ReportObject::Kind::Text) {
             texts[i] = textContent(compiled);
-            if (object.canGrow)
+            if (object.canGrow || texts[i].grows)
                 heights[i] = std::max(object.height, texts[i].height);
         } else if (object.canGrow && object.kind == ReportObject::Kind::RichText) {
             std::vector<Item> none;
@@ -853,8 +925,13 @@ void Engine::startPage() {
     cursor_ = report_.page.topMargin;
     contentTop_ = cursor_;
     const std::vector<int> repeatedTitles = repeatedTitles_;
-    for (const Step& title : leadingTitles_)
+    double leading = 0; // what the first page holds and the next ones do not
+    for (const Step& title : leadingTitles_) {
+        const double before = cursor_;
         placeBand(title.band);
+        if (!bands_[title.band].band->repeatOnEveryPage)
+            leading += cursor_ - before;
+    }
     for (int header : pageHeaders_) {
         LaidBand laid = layoutBand(bands_[header]);
         const double room = bottomLimit_ - cursor_;
@@ -872,7 +949,9 @@ void Engine::startPage() {
             if (header >= 0)
                 repeated.push_back(header);
     for (int band : repeated) {
+        continued_ = true;
         LaidBand laid = layoutBand(bands_[band]);
+        continued_ = false;
         if (laid.height > bottomLimit_ - cursor_)
             break;
         markRole(laid, TextRole::Page); // a copy: the spreadsheet has it once
@@ -880,6 +959,7 @@ void Engine::startPage() {
         cursor_ += laid.height;
     }
     contentTop_ = cursor_;
+    freshTop_ = contentTop_ - leading;
 }
 
 void Engine::finishPage() {
@@ -1028,10 +1108,14 @@ void Engine::placeBand(int band, const std::function<void()>& onPlaced) {
     const CompiledBand& compiled = bands_[band];
     if (compiled.band->startNewPage && !pageFresh())
         newPage();
-    place(layoutBand(compiled), onPlaced);
+    LaidBand laid = layoutBand(compiled);
+    const double height = laid.height;
+    place(std::move(laid), onPlaced);
     if (compiled.band->type == Band::Type::ReportTitle && compiled.band->repeatOnEveryPage &&
-        std::find(repeatedTitles_.begin(), repeatedTitles_.end(), band) == repeatedTitles_.end())
+        std::find(repeatedTitles_.begin(), repeatedTitles_.end(), band) == repeatedTitles_.end()) {
         repeatedTitles_.push_back(band);
+        freshTop_ += height;
+    }
 }
 
 // ---------------------------------------------------------------- data
@@ -1054,7 +1138,7 @@ void Engine::accumulate(int dataBand) {
         const QVariant value = a.node->argument->eval(*this);
         if (value.isNull() && a.node->kind != AggregateExpr::Kind::Count)
             continue;
-        a.sum += toNumber(value);
+        a.add(toNumber(value));
         if (a.min.isNull() || toNumber(value) < toNumber(a.min))
             a.min = value;
         if (a.max.isNull() || toNumber(value) > toNumber(a.max))
@@ -1062,27 +1146,78 @@ void Engine::accumulate(int dataBand) {
     }
 }
 
-std::vector<int> Engine::rowOrder(const Section& section, Source& source) {
-    std::vector<int> order(source.dataset->count());
+const SectionRows& Engine::sectionRows(int sectionIndex) {
+    if (sectionRows_.size() < sections_.size())
+        sectionRows_.resize(sections_.size());
+    std::optional<SectionRows>& known = sectionRows_[sectionIndex];
+    if (known)
+        return *known;
+    known.emplace();
+    const Section& section = sections_[sectionIndex];
+    const CompiledBand& data = bands_[section.data];
+    if (data.source < 0)
+        return *known;
+    Source& source = sources_[data.source];
+    const int savedRow = source.iterationRow;
+    const size_t levels = section.headers.size();
+    const int count = source.dataset->count();
+    std::vector<QVariant> keys(size_t(count) * levels);
+    for (int row = 0; row < count && levels > 0; ++row) {
+        source.iterationRow = row;
+        for (size_t level = 0; level < levels; ++level)
+            keys[row * levels + level] = evaluate(bands_[section.headers[level]].condition);
+    }
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    if (!bands_[section.data].band->sortGroups || section.headers.empty())
-        return order;
-    std::vector<std::vector<QVariant>> keys(order.size());
+    // Rows ordered by their group values (stably), so that each group prints once.
+    if (data.band->sortGroups && levels > 0)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (size_t level = 0; level < levels; ++level)
+                if (const int order = compareValues(keys[a * levels + level], keys[b * levels + level]);
+                    order != 0)
+                    return order < 0;
+            return false;
+        });
     for (int row : order) {
         source.iterationRow = row;
-        for (int header : section.headers)
-            keys[row].push_back(evaluate(bands_[header].condition));
+        if (data.filter && !toBool(evaluate(data.filter)))
+            continue;
+        known->rows.push_back(row);
+        known->keys.insert(known->keys.end(), keys.begin() + row * levels, keys.begin() + (row + 1) * levels);
     }
-    source.iterationRow = -1;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (size_t level = 0; level < section.headers.size(); ++level) {
-            const int order = compareValues(keys[a][level], keys[b][level]);
-            if (order != 0)
-                return order < 0;
-        }
-        return false;
-    });
-    return order;
+    source.iterationRow = savedRow;
+    return *known;
+}
+
+bool Engine::breakBefore(double height) const {
+    // The first page's titles do not make it fresh: the block may leave them alone there.
+    return cursor_ > freshTop_ + kEpsilon && height > bottomLimit_ - cursor_ + kEpsilon &&
+           height <= bottomLimit_ - freshTop_ + kEpsilon;
+}
+
+double Engine::bandsHeight(const std::vector<int>& bands) {
+    double height = 0;
+    for (int band : bands)
+        if (band >= 0)
+            height += layoutBand(bands_[band]).height;
+    return height;
+}
+
+double Engine::firstRowHeight(int sectionIndex) {
+    const SectionRows& rows = sectionRows(sectionIndex);
+    const Section& section = sections_[sectionIndex];
+    const CompiledBand& data = bands_[section.data];
+    if (rows.rows.empty() || data.source < 0)
+        return 0;
+    Source& source = sources_[data.source];
+    const int savedRow = source.iterationRow;
+    source.iterationRow = rows.rows.front();
+    double height = layoutBand(data).height;
+    for (int header : section.headers)
+        if (bands_[header].band->keepTogether)
+            height += layoutBand(bands_[header]).height;
+    source.iterationRow = savedRow;
+    return height;
 }
 
 void Engine::runSection(const Section& section, int sectionIndex) {
@@ -1092,46 +1227,76 @@ void Engine::runSection(const Section& section, int sectionIndex) {
     Source& source = sources_[data.source];
     source.leadRow = -1;
     const int levels = int(section.headers.size());
-    std::vector<QVariant> keys(levels);
+    const SectionRows& sequence = sectionRows(sectionIndex);
+    const std::vector<int>& rows = sequence.rows;
+    // Filtered rows count as done at once.
+    for (size_t skipped = rows.size(); skipped < size_t(source.dataset->count()) && !cancelled_; ++skipped)
+        rowDone();
+    auto key = [&](size_t row, int level) -> const QVariant& { return sequence.keys[row * levels + level]; };
+    // The first group level whose value differs between two printed rows; `levels` when none.
+    auto firstChange = [&](size_t a, size_t b) {
+        for (int level = 0; level < levels; ++level)
+            if (key(a, level) != key(b, level))
+                return level;
+        return levels;
+    };
     activeSection_ = &section;
     activeHeaders_.assign(levels, -1);
+    activeHeights_.assign(levels, 0);
     line_ = 0;
-    int previous = -1;
 
     auto printFooters = [&](int downTo) {
         for (int level = levels - 1; level >= downTo; --level) {
-            activeHeaders_[level] = -1;
+            // A footer pushed to the next page comes under its group's head printed again.
             if (section.groupFooters[level] >= 0)
                 placeBand(section.groupFooters[level]);
+            if (activeHeaders_[level] >= 0)
+                freshTop_ -= activeHeights_[level];
+            activeHeaders_[level] = -1;
         }
     };
 
-    for (int row : rowOrder(section, source)) {
-        source.iterationRow = row;
-        if (data.filter && !toBool(evaluate(data.filter))) {
-            if (!rowDone())
-                break;
-            continue;
-        }
-        int changed = levels;
-        std::vector<QVariant> rowKeys(levels);
-        for (int level = 0; level < levels; ++level) {
-            rowKeys[level] = evaluate(bands_[section.headers[level]].condition);
-            if (changed == levels && (previous < 0 || rowKeys[level] != keys[level]))
-                changed = level;
-        }
-        if (previous >= 0 && changed < levels) {
-            source.iterationRow = previous; // footers show the group's last row
+    for (size_t i = 0; i < rows.size() && !cancelled_; ++i) {
+        const int row = rows[i];
+        const int changed = i == 0 ? 0 : firstChange(i - 1, i);
+        if (i > 0 && changed < levels) {
+            source.iterationRow = rows[i - 1]; // footers show the group's last row
             printFooters(changed);
-            source.iterationRow = row;
         }
+        source.iterationRow = row;
         for (int level = changed; level < levels; ++level) {
-            keys[level] = rowKeys[level];
             resetAccumulators(Accumulator::Scope::Group, sectionIndex, level);
             line_ = 0;
         }
         ++line_;
         LaidBand laidRow = layoutBand(data);
+
+        // What must stay on one page with this row: the heads it opens that keep with their
+        // first row, and when it is the last row of groups, their footers, and after the last
+        // row, the summaries. Neither a head nor a total is ever left alone on a page.
+        const bool last = i + 1 == rows.size();
+        const int closing = last ? 0 : firstChange(i, i + 1);
+        double block = laidRow.height;
+        for (int level = changed; level < levels; ++level)
+            if (bands_[section.headers[level]].band->keepTogether)
+                block += layoutBand(bands_[section.headers[level]]).height;
+        std::vector<int> tail;
+        for (int level = levels - 1; level >= closing; --level)
+            tail.push_back(section.groupFooters[level]);
+        if (last) {
+            tail.insert(tail.end(), section.dataFooters.begin(), section.dataFooters.end());
+            tail.insert(tail.end(), section.trailing.begin(), section.trailing.end());
+        }
+        if (!tail.empty()) {
+            const double withTail = block + bandsHeight(tail);
+            // A summary too tall to share a page with the row still keeps the group footers.
+            const double withFooters =
+                block + bandsHeight(std::vector<int>(tail.begin(), tail.begin() + (levels - closing)));
+            block = withTail <= bottomLimit_ - freshTop_ + kEpsilon ? withTail : withFooters;
+        }
+        if (breakBefore(block))
+            newPage();
+
         for (int level = changed; level < levels; ++level) {
             const CompiledBand& header = bands_[section.headers[level]];
             if (header.band->startNewPage && !pageFresh())
@@ -1140,24 +1305,29 @@ void Engine::runSection(const Section& section, int sectionIndex) {
             if (header.band->keepTogether && !pageFresh() &&
                 laidHeader.height + laidRow.height > bottomLimit_ - cursor_ + kEpsilon)
                 newPage();
+            const double height = laidHeader.height;
             place(std::move(laidHeader));
-            if (header.band->repeatOnEveryPage)
+            if (header.band->repeatOnEveryPage) {
                 activeHeaders_[level] = section.headers[level];
+                activeHeights_[level] = height;
+                freshTop_ += height;
+            }
         }
-        if (data.band->startNewPage && !pageFresh() && previous >= 0)
+        if (data.band->startNewPage && !pageFresh() && i > 0)
             newPage();
         place(std::move(laidRow), [&] { accumulate(section.data); });
-        previous = row;
-        if (!rowDone())
-            break;
+        rowDone();
     }
-    if (previous >= 0) {
-        source.iterationRow = previous;
+    if (!rows.empty() && !cancelled_) {
+        source.iterationRow = rows.back();
         printFooters(0);
         for (int footer : section.dataFooters)
             placeBand(footer);
     }
     source.iterationRow = -1;
+    for (size_t level = 0; level < activeHeaders_.size(); ++level)
+        if (activeHeaders_[level] >= 0)
+            freshTop_ -= activeHeights_[level];
     activeSection_ = nullptr;
     activeHeaders_.clear();
 }
@@ -1165,10 +1335,12 @@ void Engine::runSection(const Section& section, int sectionIndex) {
 void Engine::run() {
     if (bands_.empty())
         return;
-    // Report titles that open the template come before the first page header.
+    // Report titles that open the template come before the first page header; column heads
+    // stay with their rows.
     size_t first = 0;
     while (first < steps_.size() && steps_[first].band >= 0 &&
-           bands_[steps_[first].band].band->type == Band::Type::ReportTitle)
+           bands_[steps_[first].band].band->type == Band::Type::ReportTitle &&
+           !titleSections_.contains(steps_[first].band))
         ++first;
     leadingTitles_.assign(steps_.begin(), steps_.begin() + first);
     for (const auto& section : sections_)
@@ -1179,10 +1351,15 @@ void Engine::run() {
     leadingTitles_.clear();
     for (size_t i = first; i < steps_.size() && !cancelled_; ++i) {
         const Step& step = steps_[i];
-        if (step.section >= 0)
+        if (step.section >= 0) {
             runSection(sections_[step.section], step.section);
-        else
-            placeBand(step.band);
+            continue;
+        }
+        // Column heads never end a page: they go where the first row they head goes.
+        if (const auto heads = titleSections_.constFind(step.band); heads != titleSections_.cend())
+            if (breakBefore(layoutBand(bands_[step.band]).height + firstRowHeight(*heads)))
+                newPage();
+        placeBand(step.band);
     }
     finishPage();
     page_->squeeze();

@@ -15,8 +15,14 @@ namespace report {
 // each data band with its groups, report summaries), the page footers at the bottom in a
 // space reserved from the start. A band that does not fit goes to the next page, or is cut
 // across pages when it allows splitting; one taller than an empty page is clipped.
+// Nothing is left alone at the foot or the top of a page: column heads (a repeated report
+// title) and group heads kept together go with the first row they head, and the last row of
+// a group goes with the group's footers, the last row of the data with the summaries after it.
+// Group heads asked to repeat are printed again over a group that continues on a new page,
+// where Continued# is true.
 // Aggregates count each data row once, when it is placed, and reset per group (in a group
-// footer), per page (in a page header or footer) or never (anywhere else).
+// footer), per page (in a page header or footer) or never (anywhere else). A sum shown with
+// decimals adds each value rounded to them (kit/Money.h), exactly: the sum of the rows as printed.
 class Layout {
 public:
     // `templateFolder` resolves picture files. Problems (unknown dataset, field, expression

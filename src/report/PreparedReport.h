@@ -28,11 +28,12 @@ struct TextLine {
 };
 
 // What a text belongs to, for the spreadsheet export: data rows make its columns, the
-// report's title and summary are placed over them, page furniture is left out.
+// report's title, summary and group bands are placed over them, page furniture is left out.
 enum class TextRole : quint8 {
     Content, // report title, summary, bands outside the data
-    Data,    // a data row, its group headers and footers
-    Page     // page headers and footers, and bands printed again at the top of each page
+    Data,    // a data row
+    Page,    // page headers and footers, and bands printed again at the top of each page
+    Group    // a group header or footer of the data
 };
 
 struct TextItem {

@@ -170,12 +170,12 @@ void bindSampleReportData(report::Report& report, da::Connection& connection, QO
     orders->locate(QStringLiteral("ID_REPARATION"), order);
     report.bind(orders);
     report.bind(opened(connection, owner, QStringLiteral("piece_temp1"),
-                       QString::fromLatin1(kLinesSql).arg(QStringLiteral("order by TYPE_REP desc")),
+                       QString::fromLatin1(kLinesSql).arg(QStringLiteral("order by TYPE_REP desc, ID_RP")),
                        {{"P", order}}));
-    report.bind(opened(
-        connection, owner, QStringLiteral("piece_temp_externe1"),
-        QString::fromLatin1(kLinesSql).arg(QStringLiteral("and (TYPE_REP ='Externe') order by TYPE_REP")),
-        {{"P", order}}));
+    report.bind(opened(connection, owner, QStringLiteral("piece_temp_externe1"),
+                       QString::fromLatin1(kLinesSql).arg(
+                           QStringLiteral("and (TYPE_REP ='Externe') order by TYPE_REP, ID_RP")),
+                       {{"P", order}}));
 }
 
 QStringList renderReportSnapshots(const QString& dir, da::Connection& connection, const QString& etatDir) {

@@ -1,5 +1,6 @@
 #include "reports/U_Fiches_Suivi.h"
 
+#include "core/CompanyIdentity.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/Dataset.h"
 #include "kit/DateBox.h"
@@ -76,8 +77,7 @@ TF_Fiches_Suivi::TF_Fiches_Suivi(da::Connection& connection, QWidget* parent)
       anneeBon_(new da::Dataset(QStringLiteral("annee_bon2"), {QStringLiteral("annee_bon1")}, this)),
       periodeBon_(
           new da::Dataset(QStringLiteral("periode_bon"), {QStringLiteral("Du"), QStringLiteral("Au")}, this)),
-      entete_(new da::Dataset(&connection, QStringLiteral("entete1"),
-                              QStringLiteral("select * from ENTREPRISE"), this)) {
+      entete_(companyIdentity(connection, QStringLiteral("entete1"), this)) {
     setObjectName(QStringLiteral("TF_Fiches_Suivi"));
     setWindowTitle(QStringLiteral("LISTE DES ETATS"));
     listeOperation_->setKeyFields({QStringLiteral("ID_RP")});
@@ -259,7 +259,7 @@ void TF_Fiches_Suivi::buildGrid() {
         {QStringLiteral("INT_EXT"), QStringLiteral("Opération"), 110},
         {QStringLiteral("QTE_PIECES"), QStringLiteral("Qte"), 60, true, false, amount},
         {QStringLiteral("PRIX_U_PIECES"), QStringLiteral("Prix. U"), 90, true, false, amount},
-        {QStringLiteral("MONTANT_TTC_PIECES"), QStringLiteral("Montant"), 100, true, false, amount},
+        {QStringLiteral("MONTANT_TTC_PIECES"), QStringLiteral("Montant"), 130, true, false, amount},
         {QStringLiteral("DATE_BON_COMMANDE"), QStringLiteral("Date Commande"), 100, false},
         {QStringLiteral("NOM_ENTRETIEN"), QStringLiteral("Entretien externe"), 150},
         {QStringLiteral("NOM_ENTRETIEN_INTERNE"), QStringLiteral("Entretien interne"), 150},
@@ -277,9 +277,11 @@ void TF_Fiches_Suivi::buildGrid() {
     cxGrid2->setFilterMode(kit::Grid::FilterMode::PerColumn);
     cxGrid2->setFilterRowVisible(true);
     cxGrid2->setFilterPrompt(QStringLiteral("Recherche ici..."));
-    cxGrid2->setSummaries(
-        {{QStringLiteral("ID_REPARATION"), kit::GridSummary::Count, {}},
-         {QStringLiteral("MONTANT_TTC_PIECES"), kit::GridSummary::Sum, QStringLiteral("0.00")}});
+    // The amounts listed include VAT, while the sheets print the amounts before it: the footer
+    // says which it adds up.
+    cxGrid2->setSummaries({{QStringLiteral("ID_REPARATION"), kit::GridSummary::Count, {}},
+                           {QStringLiteral("MONTANT_TTC_PIECES"), kit::GridSummary::Sum,
+                            QStringLiteral("0.00"), QStringLiteral("TTC ")}});
 }
 
 void TF_Fiches_Suivi::showEvent(QShowEvent* event) {
@@ -360,7 +362,12 @@ void TF_Fiches_Suivi::listToday() {
 void TF_Fiches_Suivi::listAllTime() {
     if (scope() != Scope::All)
         return;
-    kit::ErrorDisplay::run([this] { run(kJoin + QLatin1Char(' ') + kOrder, {}); }, this);
+    kit::ErrorDisplay::run(
+        [this] {
+            run(kJoin + QLatin1Char(' ') + kOrder, {});
+            listedRange_ = {};
+        },
+        this);
 }
 
 void TF_Fiches_Suivi::searchMonth() {
@@ -384,23 +391,28 @@ void TF_Fiches_Suivi::listRange(bool wholeFleet) {
             // A range with a missing bound covers no day.
             if (!cxDateEdit2->hasValidDate() || !cxDateEdit3->hasValidDate()) {
                 listeOperation_->clearRows();
+                listedRange_ = {cxDateEdit2->value(), cxDateEdit3->value()};
                 return;
             }
             QVariantHash params{{QStringLiteral("P1"), cxDateEdit2->date()},
                                 {QStringLiteral("P2"), cxDateEdit3->date()}};
+            const std::pair<QVariant, QVariant> range{cxDateEdit2->date(), cxDateEdit3->date()};
             const Scope current = wholeFleet ? Scope::All : scope();
             if (current == Scope::All) {
                 run(kJoin + kRange + kOrder, params);
+                listedRange_ = range;
                 return;
             }
             kit::LookupCombo* chooser = current == Scope::Vehicle ? E4 : E3;
             chooseFirstWhenEmpty(chooser);
             if (chooser->isEmpty()) {
                 listeOperation_->clearRows();
+                listedRange_ = range;
                 return;
             }
             params.insert(QStringLiteral("D1"), chooser->keyValue());
             run(kJoin + kRange + (current == Scope::Vehicle ? kVehicle : kSubdivision) + kOrder, params);
+            listedRange_ = range;
         },
         this);
 }
@@ -475,32 +487,14 @@ void TF_Fiches_Suivi::fillPeriodSets(PrintMenu menu) {
         anneeBon_->appendRow();
         anneeBon_->setValue(0, QStringLiteral("annee_bon1"), cxTextEdit1->text().left(4));
         break;
-    case PrintMenu::Period: {
-        // The period a sheet covers: from the first to the last completion listed, or the
-        // range asked for when nothing is listed.
-        QVariant first = cxDateEdit2->value();
-        QVariant last = cxDateEdit3->value();
-        const int column = listeOperation_->fieldIndex(QStringLiteral("DATE_ACHEVEMENT"));
-        if (column >= 0 && !listeOperation_->isEmpty()) {
-            QDate from, to;
-            for (int row = 0; row < listeOperation_->count(); ++row) {
-                const QDate date = listeOperation_->value(row, column).toDate();
-                if (!date.isValid())
-                    continue;
-                if (!from.isValid() || date < from)
-                    from = date;
-                if (!to.isValid() || date > to)
-                    to = date;
-            }
-            first = from.isValid() ? QVariant(from) : QVariant();
-            last = to.isValid() ? QVariant(to) : QVariant();
-        }
+    case PrintMenu::Period:
+        // The period the rows were listed for, as typed then (none for all time), whatever the
+        // dates of the rows found and whatever the boxes hold since.
         periodeBon_->clearRows();
         periodeBon_->appendRow();
-        periodeBon_->setValue(0, QStringLiteral("Du"), first);
-        periodeBon_->setValue(0, QStringLiteral("Au"), last);
+        periodeBon_->setValue(0, QStringLiteral("Du"), listedRange_.first);
+        periodeBon_->setValue(0, QStringLiteral("Au"), listedRange_.second);
         break;
-    }
     }
 }
 
@@ -511,6 +505,8 @@ void TF_Fiches_Suivi::loadSheet(PrintMenu menu, Sheet sheet) {
     if (path.isEmpty())
         path = QDir(site.etatDir()).filePath(file);
     report_.load(path);
+    // Read again at each print, so that a changed company identity is printed.
+    entete_->close();
     fillPeriodSets(menu);
     report_.setScript(titleScript(menu, hasObject(report_.definition(), kPeriodTitle)));
     report_.bindings().clear();

@@ -91,6 +91,8 @@ private:
     da::Dataset* periodeBon_;
     da::Dataset* entete_;
     report::Report report_;
+    // The completion dates the rows now listed were asked for; null for all time.
+    std::pair<QVariant, QVariant> listedRange_;
     bool started_ = false;
 
     QRadioButton* scopeAll_ = nullptr;

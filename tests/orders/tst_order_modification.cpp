@@ -163,7 +163,8 @@ private slots:
         QCOMPARE(box<QLineEdit>(d, "EditTypeVehicule")->text(), QString("L'Engin"));
         QCOMPARE(box<kit::LookupCombo>(d, "E6")->text(), QString("Ets Benaïssa Hydraulique"));
         QCOMPARE(box<kit::LookupCombo>(d, "E21")->text(), QString("Atelier Central"));
-        QCOMPARE(box<kit::AmountBox>(d, "E9")->text(), kit::formatNumber(47825, "0.00"));
+        // The sample states the order's total with VAT, which its words spell.
+        QCOMPARE(box<kit::AmountBox>(d, "E9")->text(), kit::formatNumber(49250, "0.00"));
         QCOMPARE(box<kit::DateBox>(d, "E16")->date(), QDate(2025, 3, 27));
         QCOMPARE(box<kit::TextBox>(d, "E17")->text(),
                  QString("Quarante-neuf mille deux cent cinquante dinars"));

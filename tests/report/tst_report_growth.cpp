@@ -250,6 +250,43 @@ private slots:
         QCOMPARE(r.prepared().fonts.at(shortName->font).size, 10.0);
     }
 
+    // A text shrunk to fit stays readable: at 8 points it wraps, and its band grows so that what
+    // is under it moves down.
+    void shrunkTextStaysReadable_data() {
+        QTest::addColumn<QString>("registration");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fits as designed") << "01234-114-19" << 1;
+        QTest::newRow("fits shrunk") << "CAT0428FKRT01834-19" << 1;
+        QTest::newRow("too long even at 8 points") << "CAT-0428F-KRT01834-SETIF-19-AB" << 2;
+    }
+    void shrunkTextStaysReadable() {
+        QFETCH(QString, registration);
+        QFETCH(int, lines);
+        da::Dataset header("h", {"IMMAT"});
+        header.appendRow();
+        header.setValue(0, "IMMAT", registration);
+        ReportObject box = textObject("Immat", 0, 0, 30, 6, "[h.\"IMMAT\"]");
+        box.shrinkToFit = true;
+        box.font.bold = true;
+        Report r;
+        r.definition().bands = {band(Band::Type::ReportTitle, "Title", 7,
+                                     {box, textObject("Under", 0, 7, 30, 5, "Sous le matricule")})};
+        r.bind(&header);
+        QVERIFY(r.prepare());
+        const auto texts = textsOf(r.prepared().pages.front());
+        const TextItem* shown = findText(texts, registration.left(5));
+        QVERIFY(shown);
+        QCOMPARE(int(shown->lines.size()), lines);
+        QString whole;
+        for (const auto& line : shown->lines)
+            whole += line.text;
+        QCOMPARE(whole, registration);
+        QVERIFY(!shown->clip);
+        QVERIFY(r.prepared().fonts.at(shown->font).size >= 8);
+        const TextItem* under = findText(texts, "Sous le matricule");
+        QVERIFY(under && under->rect.top() >= shown->rect.bottom() - 0.001);
+    }
+
     void spreadsheetColumnsComeFromTheDataRows() {
         const QString python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty())

@@ -273,7 +273,8 @@ private slots:
         QCOMPARE(grid->summaryText("ID_REPARATION"), QString("4"));
         QLocale plain = QLocale::system();
         plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        QCOMPARE(grid->summaryText("MONTANT_TTC_PIECES"), plain.toString(42040.0, 'f', 2));
+        // The sheets print the amounts before VAT: the footer says that it adds them with it.
+        QCOMPARE(grid->summaryText("MONTANT_TTC_PIECES"), "TTC " + plain.toString(42040.0, 'f', 2));
         QVERIFY(!grid->isColumnVisible("DATE_BON_COMMANDE"));
         QVERIFY(!grid->isColumnVisible("TVA_PIECES"));
         QVERIFY(!grid->isColumnVisible("MONTANT_REPARATION"));
@@ -325,7 +326,8 @@ private slots:
         QCOMPARE(title.contains("mars"), monthName);
         QCOMPARE(title.contains("2025"), yearOfFirstLine);
         QCOMPARE(title.contains("ANNEE 2019"), typedYear);
-        QCOMPARE(title.contains("PERIODE DU 10/02/2025 AU 25/03/2025"), period);
+        // The period typed, not the first and last completions found (10/02 and 25/03).
+        QCOMPARE(title.contains("PERIODE DU 01/02/2025 AU 31/03/2025"), period);
         QVERIFY(!title.join(' ').contains("ANNEE") || typedYear);
         // The sheet lists what the window lists.
         const QString all = allTexts(w.screen->report().prepared()).join('\n');
@@ -478,7 +480,8 @@ private slots:
         for (const auto& [name, total] : groups)
             QCOMPARE(after(QStringLiteral("Total %1 :").arg(name)), plain.toString(total, 'f', 2));
         QCOMPARE(texts.filter(QRegularExpression("^Total .* :$")).size(), groups.size());
-        QCOMPARE(after(QStringLiteral("TOTAL :")), plain.toString(834.0, 'f', 2));
+        // The sheets print the amounts before VAT, and say so.
+        QCOMPARE(after(QStringLiteral("TOTAL HT :")), plain.toString(834.0, 'f', 2));
     }
 
     void printingAnEmptyListGivesAnEmptySheet() {
