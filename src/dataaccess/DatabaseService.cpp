@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <ibase.h>
 
 namespace da {
@@ -85,6 +86,47 @@ public:
         }
     }
 
+    // A run that hands each output line to the watch and waits at most a second for each, so
+    // that a stop request is seen while the engine is quiet. stop runs once, at the first
+    // request; from then on the run ends as stopped, whatever the engine answers.
+    void runWatched(const QByteArray& request, const DatabaseService::Watch& watch,
+                    const std::function<void()>& stop = {}) {
+        ISC_STATUS_ARRAY status{};
+        if (isc_service_start(status, &handle_, nullptr, ushort(request.size()), request.constData()))
+            throw DbError(engineStatusText(status));
+        // Sent with each query: wait at most one second for a line (item, length 4, value 1).
+        const char oneSecond[] = {char(isc_info_svc_timeout), 4, 0, 1, 0, 0, 0};
+        const char item = isc_info_svc_line;
+        char result[1024];
+        bool stopping = false;
+        for (;;) {
+            if (isc_service_query(status, &handle_, nullptr, ushort(sizeof oneSecond), oneSecond, 1, &item,
+                                  sizeof result, result)) {
+                if (stopping)
+                    throw stopped();
+                throw DbError(engineStatusText(status));
+            }
+            if (result[0] != isc_info_svc_line)
+                break;
+            const int length = int(isc_vax_integer(result + 1, 2));
+            if (length > 0 && watch.line)
+                watch.line(QString::fromUtf8(result + 3, length).trimmed());
+            if (!stopping && watch.stopRequested && watch.stopRequested()) {
+                stopping = true;
+                if (stop)
+                    stop();
+            }
+            const char after = length + 3 < int(sizeof result) ? result[3 + length] : char(isc_info_end);
+            if (length == 0 && after != isc_info_svc_timeout && after != isc_info_data_not_ready)
+                break;
+        }
+        if (stopping)
+            throw stopped();
+    }
+
+    // The engine's own words for a statement stopped on request, which DbError tells apart.
+    static DbError stopped() { return DbError(QStringLiteral("operation was cancelled")); }
+
 private:
     isc_svc_handle handle_ = 0;
 };
@@ -129,6 +171,136 @@ void DatabaseService::copy(const QString& databaseName, const QString& target, c
         throw;
     }
     QFile::remove(backupFile);
+}
+
+// ---- Backups checked before they are kept ---------------------------------------------------
+
+namespace {
+
+// Lines of the engine's verbose output that the checks rely on (its messages are English).
+const QRegularExpression& bytesWrittenLine() {
+    static const QRegularExpression line(QStringLiteral("(\\d+) bytes written"));
+    return line;
+}
+
+bool isRestoreEnd(const QString& line) {
+    return line.contains(QLatin1String("finishing, closing, and going home"));
+}
+
+// Records between two progress lines: frequent enough for a stop request to be seen.
+constexpr quint32 recordsPerLine = 20000;
+
+} // namespace
+
+qint64 DatabaseService::watchedBackup(const QString& databaseName, const QString& backupFile,
+                                      const QString& password, const Watch& watch) {
+    const Location database = locate(databaseName);
+    QByteArray request;
+    request.append(char(isc_action_svc_backup));
+    addText(request, isc_spb_dbname, database.path);
+    addText(request, isc_spb_bkp_file, backupFile);
+    addNumber(request, isc_spb_verbint, recordsPerLine);
+    addNumber(request, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    qint64 written = 0;
+    Watch reading = watch;
+    reading.line = [&](const QString& line) {
+        const QRegularExpressionMatch match = bytesWrittenLine().match(line);
+        if (match.hasMatch())
+            written = match.captured(1).toLongLong();
+        if (watch.line)
+            watch.line(line);
+    };
+    // The file is on this machine: the engine of this process, or a server of this machine.
+    if (QFileInfo::exists(backupFile))
+        throw DbError(QStringLiteral("%1 existe déjà.").arg(backupFile));
+    try {
+        ServiceRun(database.host, password).runWatched(request, reading, [&] {
+            try {
+                endWatchedBackups(databaseName, password);
+            } catch (const DbError&) {
+                // Not reached: the backup runs to its end and is discarded as stopped.
+            }
+        });
+    } catch (...) {
+        QFile::remove(backupFile);
+        throw;
+    }
+    return written;
+}
+
+void DatabaseService::watchedRestore(const QString& backupFile, const QString& databaseName,
+                                     const QString& password, const Watch& watch) {
+    const Location database = locate(databaseName);
+    if (QFileInfo::exists(database.path))
+        throw DbError(QStringLiteral("%1 existe déjà.").arg(database.path));
+    QByteArray request;
+    request.append(char(isc_action_svc_restore));
+    addText(request, isc_spb_bkp_file, backupFile);
+    addText(request, isc_spb_dbname, database.path);
+    addNumber(request, isc_spb_verbint, recordsPerLine);
+    addNumber(request, isc_spb_options, isc_spb_res_create);
+    bool ended = false;
+    Watch reading = watch;
+    reading.line = [&](const QString& line) {
+        ended = ended || isRestoreEnd(line);
+        if (watch.line)
+            watch.line(line);
+    };
+    try {
+        ServiceRun(database.host, password).runWatched(request, reading);
+        if (!ended)
+            throw DbError(QStringLiteral("Restauration incomplète : la sauvegarde %1 s'arrête avant sa fin "
+                                         "(fichier tronqué ?).")
+                              .arg(backupFile));
+    } catch (...) {
+        QFile::remove(database.path);
+        throw;
+    }
+}
+
+void DatabaseService::validate(const QString& databaseName, const QString& password) {
+    const Location database = locate(databaseName);
+    QByteArray request;
+    request.append(char(isc_action_svc_repair));
+    addText(request, isc_spb_dbname, database.path);
+    addNumber(request, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
+    ServiceRun(database.host, password).run(request);
+}
+
+void DatabaseService::endWatchedBackups(const QString& databaseName, const QString& password) {
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
+    for (const auto& [item, text] : {std::pair{isc_dpb_user_name, QByteArrayLiteral("SYSDBA")},
+                                     std::pair{isc_dpb_password, password.toUtf8()}}) {
+        dpb.append(char(item));
+        dpb.append(char(text.size()));
+        dpb.append(text);
+    }
+    const QByteArray name = databaseName.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()),
+                            dpb.constData()))
+        throw DbError(engineStatusText(status));
+    // Ending an attachment through the monitoring tables stops what it runs; only the backups of
+    // watchedBackup() are local attachments without garbage collection.
+    static const char* const sql =
+        "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+        "and MON$SYSTEM_FLAG = 0 and MON$GARBAGE_COLLECTION = 0 "
+        "and coalesce(MON$REMOTE_PROTOCOL, '') = ''";
+    const bool failed = isc_start_transaction(status, &tr, 1, &db, 0, nullptr) ||
+                        isc_dsql_execute_immediate(status, &db, &tr, 0, sql, SQL_DIALECT_V6, nullptr) ||
+                        isc_commit_transaction(status, &tr);
+    const QString problem = failed ? engineStatusText(status) : QString();
+    ISC_STATUS_ARRAY ignored{};
+    if (tr)
+        isc_rollback_transaction(ignored, &tr);
+    isc_detach_database(ignored, &db);
+    if (failed)
+        throw DbError(problem);
 }
 
 } // namespace da
