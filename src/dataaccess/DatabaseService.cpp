@@ -94,8 +94,6 @@ public:
         ISC_STATUS_ARRAY status{};
         if (isc_service_start(status, &handle_, nullptr, ushort(request.size()), request.constData()))
             throw DbError(engineStatusText(status));
-        // Sent with each query: wait at most one second for a line (item, length 4, value 1).
-        const char oneSecond[] = {char(isc_info_svc_timeout), 4, 0, 1, 0, 0, 0};
         const char item = isc_info_svc_line;
         char result[1024];
         bool stopping = false;
@@ -124,8 +122,83 @@ public:
             throw stopped();
     }
 
+    // A run whose input comes from the caller, as the engine asks for it (the service's
+    // "stdin"), its output lines to the watch. A stop request ends the input, which makes the
+    // engine give up at once.
+    void runFed(const QByteArray& request, const DatabaseService::BackupSource& source,
+                const DatabaseService::Watch& watch) {
+        ISC_STATUS_ARRAY status{};
+        if (isc_service_start(status, &handle_, nullptr, ushort(request.size()), request.constData()))
+            throw DbError(engineStatusText(status));
+        const char wanted[] = {char(isc_info_svc_stdin), char(isc_info_svc_line)};
+        // The length of a query's items is a 16-bit number: input goes in pieces.
+        constexpr qint64 piece = 60000;
+        QByteArray send;
+        char result[2048];
+        qint64 requested = 0;
+        bool stopping = false;
+        bool inputEnded = false;
+        for (;;) {
+            send.clear();
+            send.append(oneSecond, sizeof oneSecond);
+            if (requested > 0) {
+                if (!stopping && watch.stopRequested && watch.stopRequested())
+                    stopping = true;
+                QByteArray bytes(qMin(requested, piece), Qt::Uninitialized);
+                qint64 length = 0;
+                if (!stopping && !inputEnded) {
+                    length = qMax<qint64>(0, source(bytes.data(), bytes.size()));
+                    inputEnded = length == 0;
+                }
+                send.append(char(isc_info_svc_line));
+                send.append(char(length & 0xFF));
+                send.append(char((length >> 8) & 0xFF));
+                send.append(bytes.constData(), length);
+            }
+            if (isc_service_query(status, &handle_, nullptr, ushort(send.size()), send.constData(),
+                                  sizeof wanted, wanted, sizeof result, result)) {
+                if (stopping)
+                    throw stopped();
+                throw DbError(engineStatusText(status));
+            }
+            requested = 0;
+            bool more = false;
+            bool lineEnded = false;
+            for (const char* item = result; item < result + sizeof result && *item != isc_info_end;) {
+                const char kind = *item++;
+                if (kind == isc_info_svc_stdin) {
+                    requested = isc_vax_integer(item, 4);
+                    item += 4;
+                } else if (kind == isc_info_svc_line) {
+                    const int length = int(isc_vax_integer(item, 2));
+                    item += 2;
+                    if (length > 0 && watch.line)
+                        watch.line(QString::fromUtf8(item, length).trimmed());
+                    lineEnded = length == 0;
+                    more = more || length > 0;
+                    item += length;
+                } else if (kind == isc_info_svc_timeout || kind == isc_info_data_not_ready ||
+                           kind == isc_info_truncated) {
+                    more = true;
+                } else {
+                    break;
+                }
+            }
+            if (!stopping && watch.stopRequested && watch.stopRequested())
+                stopping = true;
+            if (lineEnded && !more && requested == 0)
+                break;
+        }
+        if (stopping)
+            throw stopped();
+    }
+
     // The engine's own words for a statement stopped on request, which DbError tells apart.
     static DbError stopped() { return DbError(QStringLiteral("operation was cancelled")); }
+
+    // Sent with each query of a watched run: wait at most one second for a line (the item, its
+    // length 4, the value 1), so that a stop request is seen while the engine is quiet.
+    static constexpr char oneSecond[] = {char(isc_info_svc_timeout), 4, 0, 1, 0, 0, 0};
 
 private:
     isc_svc_handle handle_ = 0;
@@ -230,12 +303,21 @@ qint64 DatabaseService::watchedBackup(const QString& databaseName, const QString
 
 void DatabaseService::watchedRestore(const QString& backupFile, const QString& databaseName,
                                      const QString& password, const Watch& watch) {
+    QFile file(backupFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw DbError(QStringLiteral("%1 ne peut pas être lu : %2").arg(backupFile, file.errorString()));
+    watchedRestore([&](char* buffer, qint64 size) { return file.read(buffer, size); }, databaseName, password,
+                   watch);
+}
+
+void DatabaseService::watchedRestore(const BackupSource& source, const QString& databaseName,
+                                     const QString& password, const Watch& watch) {
     const Location database = locate(databaseName);
     if (QFileInfo::exists(database.path))
         throw DbError(QStringLiteral("%1 existe déjà.").arg(database.path));
     QByteArray request;
     request.append(char(isc_action_svc_restore));
-    addText(request, isc_spb_bkp_file, backupFile);
+    addText(request, isc_spb_bkp_file, QStringLiteral("stdin"));
     addText(request, isc_spb_dbname, database.path);
     addNumber(request, isc_spb_verbint, recordsPerLine);
     addNumber(request, isc_spb_options, isc_spb_res_create);
@@ -247,11 +329,10 @@ void DatabaseService::watchedRestore(const QString& backupFile, const QString& d
             watch.line(line);
     };
     try {
-        ServiceRun(database.host, password).runWatched(request, reading);
+        ServiceRun(database.host, password).runFed(request, source, reading);
         if (!ended)
-            throw DbError(QStringLiteral("Restauration incomplète : la sauvegarde %1 s'arrête avant sa fin "
-                                         "(fichier tronqué ?).")
-                              .arg(backupFile));
+            throw DbError(QStringLiteral("Restauration incomplète : la sauvegarde s'arrête avant sa fin "
+                                         "(fichier tronqué ?)."));
     } catch (...) {
         QFile::remove(database.path);
         throw;

@@ -40,11 +40,18 @@ public:
     // number of bytes the engine says it wrote, 0 when it did not say.
     static qint64 watchedBackup(const QString& databaseName, const QString& backupFile,
                                 const QString& password, const Watch& watch);
+    // Reads the next bytes of a backup into buffer, at most size of them; 0 at its end.
+    using BackupSource = std::function<qint64(char* buffer, qint64 size)>;
+
     // A restore into a new file that counts only when the engine says it got to the end: on a
-    // truncated backup the engine restores what it could read and still reports success. Refuses
-    // an existing file; removes what it created when it fails. The engine's restore cannot be
-    // ended before its end: a stop request makes it fail once the engine is done.
+    // truncated backup the engine restores what it could read and still reports success. The
+    // backup's bytes go to the engine as it asks for them; a stop request ends them, and with
+    // them the restore, at once. Refuses an existing file; removes what it created when it fails.
     static void watchedRestore(const QString& backupFile, const QString& databaseName,
+                               const QString& password, const Watch& watch);
+    // The same with the bytes from the caller: a backup still being written can be restored as
+    // it grows, and what the engine reads can be hashed on the way.
+    static void watchedRestore(const BackupSource& source, const QString& databaseName,
                                const QString& password, const Watch& watch);
     // The engine's full validation of a database that nothing else has open (it may mend minor
     // faults, so never on a working folder). Errors throw DbError with the engine's summary.

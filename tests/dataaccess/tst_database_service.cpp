@@ -213,6 +213,39 @@ private slots:
                 .toInt(),
             1);
     }
+
+    // The restore takes the backup's bytes from the caller, in whatever pieces come; a stop
+    // request ends them, and the restore with them, long before the end of the backup.
+    void restoreFedByTheCaller() {
+        auto connection = site->connect();
+        addBulk(*connection, 20000);
+        DatabaseService::backup(connection->databaseName(), path("A.fbk"));
+        QFile file(path("A.fbk"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        qint64 fed = 0;
+        const auto source = [&](char* buffer, qint64 size) {
+            const qint64 read = file.read(buffer, qMin<qint64>(size, 777));
+            fed += qMax<qint64>(0, read);
+            return read;
+        };
+        DatabaseService::watchedRestore(source, path("A.fdb"), "masterkey", {});
+        QCOMPARE(fed, file.size());
+        Connection restored;
+        restored.open(path("A.fdb"));
+        QCOMPARE(restored.scalar("select count(*) from BULK_TEST").toInt(), 20000);
+
+        file.seek(0);
+        fed = 0;
+        try {
+            DatabaseService::watchedRestore(source, path("B.fdb"), "masterkey",
+                                            {{}, [&] { return fed > file.size() / 10; }});
+            QFAIL("the restore was not stopped");
+        } catch (const DbError& error) {
+            QCOMPARE(error.kind(), DbError::Kind::Cancelled);
+        }
+        QVERIFY(fed < file.size() / 2);
+        QVERIFY(!QFileInfo::exists(path("B.fdb")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseService)
