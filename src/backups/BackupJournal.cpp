@@ -51,7 +51,7 @@ QJsonObject toJson(const BackupEntry& entry) {
     object.insert(QStringLiteral("prise"), timeText(entry.taken));
     object.insert(QStringLiteral("occasion"), entry.occasion);
     object.insert(QStringLiteral("taille"), double(entry.size));
-    object.insert(QStringLiteral("sha256"), entry.sha256);
+    object.insert(QStringLiteral("blake2b_256"), entry.checksum);
     object.insert(QStringLiteral("verification"), check);
     return object;
 }
@@ -62,7 +62,7 @@ BackupEntry fromJson(const QJsonObject& object) {
     entry.taken = timeOf(object.value(QStringLiteral("prise")));
     entry.occasion = object.value(QStringLiteral("occasion")).toString();
     entry.size = qint64(object.value(QStringLiteral("taille")).toDouble());
-    entry.sha256 = object.value(QStringLiteral("sha256")).toString();
+    entry.checksum = object.value(QStringLiteral("blake2b_256")).toString();
     const QJsonObject check = object.value(QStringLiteral("verification")).toObject();
     Verification& verification = entry.verification;
     const QString result = check.value(QStringLiteral("resultat")).toString();

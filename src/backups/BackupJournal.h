@@ -26,7 +26,7 @@ struct BackupEntry {
     QDateTime taken;
     QString occasion; // "programmée", "à la sortie", "manuelle", "avant restauration"
     qint64 size = 0;
-    QString sha256; // of the file as it was checked
+    QString checksum; // BLAKE2b-256 of the file as it was checked (b2sum -l 256)
     Verification verification;
 
     bool isVerified() const { return verification.result == Verification::Result::Passed; }

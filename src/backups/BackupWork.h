@@ -61,11 +61,13 @@ struct BackupResult {
     // One message for the user: what failed, or which place could not be written. Empty when
     // everything went as asked.
     QString message;
+    // The same in a few words, for the status bar of every workstation.
+    QString summary;
     QString label;
     QString file; // the backup's file name
     QDateTime taken;
     qint64 size = 0;
-    QString sha256;
+    QString checksum;
     Verification verification;
     QList<PlaceResult> places;
     QString restoredLabel; // Restore: the working folder created in data/

@@ -69,6 +69,20 @@ int makeFolders(const QString& place, const QString& folder) {
     return 0;
 }
 
+// The source under the target's name too, on the disk for good; false when the disk cannot
+// (another disk, or a file of another user the system does not let link).
+bool linkInPlace(const QString& source, const QString& folder, const QString& target) {
+    Descriptor file(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0 || ::fsync(file.get()) != 0)
+        return false;
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    Descriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        ::fsync(directory.get());
+    return true;
+}
+
 } // namespace
 
 QString PlaceCopy::reasonFor(int error, const QString& path) {
@@ -92,8 +106,9 @@ QString PlaceCopy::reasonFor(int error, const QString& path) {
     }
 }
 
-PlaceCopy::Outcome PlaceCopy::copy(const QString& source, const QString& expectedSha256, const QString& place,
-                                   const QString& folder, const QString& name) {
+PlaceCopy::Outcome PlaceCopy::copy(const QString& source, const QString& expectedChecksum,
+                                   const QString& place, const QString& folder, const QString& name,
+                                   bool linkWhenPossible) {
     if (!QFileInfo(place).isDir())
         return {false, reasonFor(ENOENT, place)};
     if (const int error = makeFolders(place, folder))
@@ -102,6 +117,8 @@ PlaceCopy::Outcome PlaceCopy::copy(const QString& source, const QString& expecte
     if (QFileInfo::exists(target))
         return {false, tr("une sauvegarde du même nom se trouve déjà dans %1 ; elle est gardée telle quelle")
                            .arg(folder)};
+    if (linkWhenPossible && linkInPlace(source, folder, target))
+        return {true, {}};
     const QString part = target + QStringLiteral(".part");
     const QByteArray partName = QFile::encodeName(part);
     ::unlink(partName.constData()); // left by a copy that was cut off
@@ -116,7 +133,7 @@ PlaceCopy::Outcome PlaceCopy::copy(const QString& source, const QString& expecte
         ::unlink(partName.constData());
         return Outcome{false, reasonFor(error, folder)};
     };
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     QByteArray buffer(chunk, Qt::Uninitialized);
     for (;;) {
         const ssize_t read = ::read(in.get(), buffer.data(), size_t(chunk));
@@ -139,7 +156,7 @@ PlaceCopy::Outcome PlaceCopy::copy(const QString& source, const QString& expecte
         ::unlink(partName.constData());
         return {false, reasonFor(error, folder)};
     }
-    if (QString::fromLatin1(hash.result().toHex()) != expectedSha256) {
+    if (QString::fromLatin1(hash.result().toHex()) != expectedChecksum) {
         ::unlink(partName.constData());
         return {false, tr("la sauvegarde a changé depuis sa vérification : elle n'a pas été copiée")};
     }
@@ -156,25 +173,6 @@ PlaceCopy::Outcome PlaceCopy::copy(const QString& source, const QString& expecte
         return {true, {}};
     ::unlink(partName.constData());
     return {false, reasonFor(noLinks ? errno : error, folder)};
-}
-
-QString PlaceCopy::sha256(const QString& path, const std::function<bool()>& keepGoing) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray buffer(chunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(buffer.data(), chunk);
-        if (read < 0)
-            return {};
-        if (read == 0)
-            break;
-        hash.addData(QByteArrayView(buffer.constData(), read));
-        if (keepGoing && !keepGoing())
-            return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace backups

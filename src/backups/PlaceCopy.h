@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace backups {
 
@@ -9,7 +8,7 @@ namespace backups {
 // site) must exist: only the SAUVEGARDES/<label> folders inside it are created. The copy is
 // written under a temporary name, forced to the disk and only then given its name, so that a
 // place never holds half a backup under a backup's name; it is read back from the source while
-// it is written, and refused when what was read is not what was checked (its SHA-256).
+// it is written, and refused when what was read is not what was checked (its BLAKE2b-256 checksum).
 class PlaceCopy {
 public:
     // Why a copy was refused, in the user's words: "le dossier … n'existe pas (disque absent ou
@@ -19,12 +18,12 @@ public:
         QString reason;
     };
 
-    static Outcome copy(const QString& source, const QString& expectedSha256, const QString& place,
-                        const QString& folder, const QString& name);
+    // linkWhenPossible: on the source's own disk, the file itself is given the name, forced to
+    // the disk first (no copy: the same bytes that were checked).
+    static Outcome copy(const QString& source, const QString& expectedChecksum, const QString& place,
+                        const QString& folder, const QString& name, bool linkWhenPossible = false);
     // The reason for a failed system call on a place, from its error number.
     static QString reasonFor(int error, const QString& path);
-    // The SHA-256 of a file as hexadecimal text; empty when it cannot be read.
-    static QString sha256(const QString& path, const std::function<bool()>& keepGoing = {});
 };
 
 } // namespace backups

@@ -24,8 +24,9 @@ class TestBackupRuns : public QObject, public BackupFixture {
                                             "tmpfs", folder}) == 0;
         }
         ~SmallDisk() {
+            // Lazily: after a restore failed on a full disk, the engine keeps the partial file open.
             if (mounted)
-                QProcess::execute("umount", {path});
+                QProcess::execute("umount", {"-l", path});
         }
     };
 
@@ -56,9 +57,9 @@ private slots:
         QVERIFY(entry);
         QVERIFY(entry->isVerified());
         QCOMPARE(entry->size, QFileInfo(journal.filePath(result.file)).size());
-        QCOMPARE(entry->sha256, QString(QCryptographicHash::hash(fileBytes(journal.filePath(result.file)),
-                                                                 QCryptographicHash::Sha256)
-                                            .toHex()));
+        QCOMPARE(entry->checksum, QString(QCryptographicHash::hash(fileBytes(journal.filePath(result.file)),
+                                                                   QCryptographicHash::Blake2b_256)
+                                              .toHex()));
         QCOMPARE(entry->verification.rowCounts.value("VEHICULE"),
                  count(workingFile(), "select count(*) from VEHICULE"));
         QVERIFY(!entry->verification.countsCompared);
@@ -99,50 +100,51 @@ private slots:
     void unwritablePlaceKeepsWhatItHeld_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("onlyPlace");
+        QTest::addColumn<bool>("site");
         QTest::newRow("missing extra place") << "missing"
                                              << "n'existe pas" << false;
         QTest::newRow("read-only extra place") << "read-only"
                                                << "protégé en écriture" << false;
         QTest::newRow("full extra place (small disk)") << "small disk"
                                                        << "est plein" << false;
-        QTest::newRow("full site disk (file size limit)") << "size limit"
-                                                          << "est plein" << true;
-        QTest::newRow("read-only site folder") << "read-only site"
+        QTest::newRow("full extra place (file size limit)") << "size limit"
+                                                            << "est plein" << false;
+        QTest::newRow("full site disk (small disk)") << "small disk"
+                                                     << "est plein" << true;
+        QTest::newRow("read-only site folder") << "read-only"
                                                << "protégé en écriture" << true;
     }
     void unwritablePlaceKeepsWhatItHeld() {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
-        QFETCH(bool, onlyPlace);
+        QFETCH(bool, site);
+        // The site's own place, or an extra one beside it.
+        const QString place = site ? this->site->path() : sitePath("cle");
+        const QString folder = BackupJournal::folderFor(place, label);
         BackupRequest backup = request();
-        const QString place = sitePath("cle");
-        std::unique_ptr<SmallDisk> disk;
+        if (!site)
+            backup.settings.extraPlaces = {place};
         const QDateTime now = QDateTime::currentDateTime();
+        std::unique_ptr<SmallDisk> disk;
         if (fault == "small disk") {
             // Room for the first backup, not for a second one.
             BackupRequest probing = request();
             probing.taken = now.addSecs(-120);
             const BackupResult probe = firstBackup(probing);
-            disk = std::make_unique<SmallDisk>(place, probe.size * 3 / 2);
+            disk = std::make_unique<SmallDisk>(site ? sitePath("SAUVEGARDES") : place, probe.size * 3 / 2);
             if (!disk->mounted)
                 QSKIP("this machine does not let the test mount a small disk");
         } else if (fault != "missing") {
             QDir().mkpath(place);
         }
-        if (!onlyPlace)
-            backup.settings.extraPlaces = {place};
         backup.taken = now.addSecs(-60);
         if (fault != "missing")
-            firstBackup(backup);
-        const QMap<QString, QByteArray> before = contents(site->path() + "/SAUVEGARDES");
-        const QMap<QString, QByteArray> placeBefore = contents(place);
+            QVERIFY(firstBackup(backup).unwrittenPlaces().isEmpty());
+        const QMap<QString, QByteArray> before = contents(folder);
 
         std::unique_ptr<ClosedFolder> closed;
         if (fault == "read-only")
-            closed = std::make_unique<ClosedFolder>(BackupJournal::folderFor(place, label));
-        if (fault == "read-only site")
-            closed = std::make_unique<ClosedFolder>(primaryFolder());
+            closed = std::make_unique<ClosedFolder>(folder);
         if (closed && !closed->isClosed())
             QSKIP("this machine lets every folder be written");
         std::unique_ptr<FileSizeLimit> limit;
@@ -155,16 +157,14 @@ private slots:
         });
         closed.reset();
 
-        QCOMPARE(result.isVerified(), !onlyPlace);
+        // With the site's place gone, no place has the backup: that is no verified backup.
+        QCOMPARE(result.isVerified(), !site);
         QVERIFY2(result.message.contains(reason), qPrintable(result.message));
         QCOMPARE(result.unwrittenPlaces().size(), 1);
-        if (!onlyPlace) {
-            QVERIFY(result.places.first().written);
+        QVERIFY(result.unwrittenPlaces().first().contains(folder));
+        if (!site)
             QVERIFY(backupFiles(primaryFolder()).contains(result.file));
-            QCOMPARE(contents(place), placeBefore);
-        } else {
-            QCOMPARE(contents(site->path() + "/SAUVEGARDES"), before);
-        }
+        QCOMPARE(contents(folder), before);
         QVERIFY(scratchLeftovers(sitePath("data")).isEmpty());
     }
 
