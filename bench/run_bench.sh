@@ -4,7 +4,8 @@
 # the schema or the generator changes), then prints in one run: the listings against the bare
 # fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
 # order register's listing, cursor move and one-row refresh times, the report engine's figures,
-# and the import of a parts catalogue and a vehicle list.
+# the import of a parts catalogue and a vehicle list, and the backups (backup + verification
+# against the engine's own backup, and the window meanwhile).
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -20,7 +21,7 @@ if [ ! -f "$build/build.ninja" ]; then
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
-cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import
+cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import bench_backup
 
 # The embedded engine, with its lock files apart from a Firebird server's.
 export FIREBIRD_LOCK="$build/firebird-lock"
@@ -58,3 +59,7 @@ echo "== Report engine: statistics sheet of 10,000 lines"
 echo
 echo "== Import of an office's lists: 5,000 parts and 1,000 vehicles from XLSX"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_import" "$here/db/schema.sql" 5000 1000
+
+echo
+echo "== Backups: backup + verification against the engine's backup alone, and the window meanwhile"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_backup" "$folder" "${BENCH_BACKUP_PAIRS:-3}"
