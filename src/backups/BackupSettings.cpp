@@ -19,6 +19,9 @@ QString BackupSettings::extraPlaceOption(int number) {
 }
 
 BackupSettings BackupSettings::load(TDataModule1& data) {
+    // What the folder holds now: another workstation may have changed the settings.
+    if (data.OPTION_TOURISM->isOpen())
+        data.OPTION_TOURISM->refresh();
     BackupSettings settings;
     settings.intervalHours = number(data, intervalOption(), settings.intervalHours, 1, maxIntervalHours);
     settings.keepDaily = number(data, keepDailyOption(), settings.keepDaily, 0, maxKept);

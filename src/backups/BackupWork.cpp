@@ -225,6 +225,8 @@ private:
     // Puts the restored copy in place under its final name, never over an existing file.
     static int placeRestored(const QString& restored, const QString& target);
     void recordVerification(BackupJournal& journal, const Verification& verification);
+    // The journal says so when the backup itself failed its check.
+    void recordFailure(BackupJournal& journal, const Ended& ended);
     void writePlaces(const QString& backupFile);
 
     const BackupRequest& request_;
@@ -240,6 +242,12 @@ private:
 };
 
 std::unique_ptr<QTemporaryDir> Run::scratchIn(const QString& folder, const QString& pattern) const {
+    // What a run cut off by the end of the program (a power cut) left there.
+    const QString leftovers = QString(pattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("*"));
+    for (const QFileInfo& old :
+         QDir(folder).entryInfoList({leftovers}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (old.lastModified().daysTo(QDateTime::currentDateTime()) >= 1)
+            QDir(old.absoluteFilePath()).removeRecursively();
     auto dir = std::make_unique<QTemporaryDir>(QDir(folder).filePath(pattern));
     if (!dir->isValid())
         throw Ended{Outcome::Failed,
@@ -448,6 +456,16 @@ void Run::recordVerification(BackupJournal& journal, const Verification& verific
     entry.verification = verification;
     journal.put(entry);
     journal.save(&problem);
+}
+
+void Run::recordFailure(BackupJournal& journal, const Ended& ended) {
+    if (!ended.blamesBackup)
+        return;
+    Verification failed;
+    failed.result = Verification::Result::Failed;
+    failed.at = QDateTime::currentDateTime();
+    failed.reason = ended.message;
+    recordVerification(journal, failed);
 }
 
 BackupResult Run::execute() {
@@ -666,13 +684,7 @@ void Run::verify() {
         result_.verification.rowCounts = restoreExisting(journal, restored, scratchFolder(), QString(), 100);
         QFile::remove(restored);
     } catch (const Ended& ended) {
-        if (ended.blamesBackup) {
-            Verification failed;
-            failed.result = Verification::Result::Failed;
-            failed.at = QDateTime::currentDateTime();
-            failed.reason = ended.message;
-            recordVerification(journal, failed);
-        }
+        recordFailure(journal, ended);
         throw;
     }
     result_.verification.result = Verification::Result::Passed;
@@ -701,13 +713,7 @@ void Run::restore() {
         result_.verification.rowCounts =
             restoreExisting(journal, restored, dataDir(), tr(" Rien n'a été restauré."), 100);
     } catch (const Ended& ended) {
-        if (ended.blamesBackup) {
-            Verification failed;
-            failed.result = Verification::Result::Failed;
-            failed.at = QDateTime::currentDateTime();
-            failed.reason = ended.message;
-            recordVerification(journal, failed);
-        }
+        recordFailure(journal, ended);
         throw;
     }
     checkStop();

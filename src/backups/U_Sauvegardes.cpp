@@ -250,15 +250,20 @@ void TF_Sauvegardes::addPlace() {
     const QString path = kit::dialogs().chooseFolder(this, tr("Autre place de sauvegarde"), QDir::homePath());
     if (path.isEmpty())
         return;
-    if (path.size() > BackupSettings::maxPathLength) {
-        say(tr("Ce chemin est trop long (plus de %1 caractères) : choisissez un dossier plus proche de la "
-               "racine.")
-                .arg(BackupSettings::maxPathLength),
-            true);
+    if (!fitsItsRow(path))
         return;
-    }
     if (cxListePlaces->findItems(path, Qt::MatchExactly).isEmpty())
         cxListePlaces->addItem(path);
+}
+
+bool TF_Sauvegardes::fitsItsRow(const QString& path) {
+    if (path.size() <= BackupSettings::maxPathLength)
+        return true;
+    say(tr("Ce chemin est trop long (plus de %1 caractères) : choisissez un dossier plus proche de la "
+           "racine.")
+            .arg(BackupSettings::maxPathLength),
+        true);
+    return false;
 }
 
 void TF_Sauvegardes::removePlace() {
@@ -270,13 +275,8 @@ void TF_Sauvegardes::chooseScratchFolder() {
         kit::dialogs().chooseFolder(this, tr("Dossier de vérification"), cxEditVerification->text());
     if (path.isEmpty())
         return;
-    if (path.size() > BackupSettings::maxPathLength) {
-        say(tr("Ce chemin est trop long (plus de %1 caractères) : choisissez un dossier plus proche de la "
-               "racine.")
-                .arg(BackupSettings::maxPathLength),
-            true);
+    if (!fitsItsRow(path))
         return;
-    }
     cxEditVerification->setText(path);
 }
 

@@ -89,6 +89,8 @@ private:
     void onFinished(const BackupResult& result);
     void restoreAfterBackup(const BackupResult& backup);
     void say(const QString& text, bool problem);
+    // A path longer than the folder's option row can hold is refused, with a message.
+    bool fitsItsRow(const QString& path);
 
     BackupDesk& desk_;
     FolderOpener openFolder_;

@@ -69,6 +69,17 @@ private slots:
         QVERIFY(fileBytes(journal.path()).contains("\n    \"sauvegardes\": ["));
     }
 
+    // A run cut off by the end of the program (a power cut) leaves its scratch folder: the next
+    // run clears it once it is a day old, and leaves a fresh one (another run's) alone.
+    void leftoversOfACutRunAreCleared() {
+        QDir(sitePath("data")).mkpath(".sauvegarde-ANCIEN/controle.fdb.d");
+        QDir(sitePath("data")).mkpath(".sauvegarde-RECENT");
+        QFile old(sitePath("data/.sauvegarde-ANCIEN"));
+        QVERIFY(QProcess::execute("touch", {"-d", "2 days ago", old.fileName()}) == 0);
+        QVERIFY(run(request()).isVerified());
+        QCOMPARE(scratchLeftovers(sitePath("data")), QStringList{".sauvegarde-RECENT"});
+    }
+
     // At quit nothing else writes: each table's rows in the restored copy equal the folder's.
     void countsAreComparedWhenNothingElseWrites() {
         BackupRequest atQuit = request();
