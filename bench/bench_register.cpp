@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer timer;
             timer.start();
+            // The outside-work lines follow the lines they are taken from.
             lines->refresh();
-            window.externalLines()->refresh();
             reads << msSince(timer);
         }
         std::printf(

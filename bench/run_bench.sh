@@ -4,8 +4,9 @@
 # the schema or the generator changes), then prints in one run: the listings against the bare
 # fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
 # order register's listing, cursor move and one-row refresh times, the report engine's figures,
-# the import of a parts catalogue and a vehicle list, and the backups (backup + verification
-# against the engine's own backup, and the window meanwhile).
+# the import of a parts catalogue and a vehicle list, the upgrade of a large folder made before
+# folders had a version, and the backups (backup + verification against the engine's own backup,
+# and the window meanwhile).
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -21,7 +22,8 @@ if [ ! -f "$build/build.ninja" ]; then
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
-cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import bench_backup
+cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import \
+  bench_upgrade bench_backup
 
 # The embedded engine, with its lock files apart from a Firebird server's.
 export FIREBIRD_LOCK="$build/firebird-lock"
@@ -59,6 +61,22 @@ echo "== Report engine: statistics sheet of 10,000 lines"
 echo
 echo "== Import of an office's lists: 5,000 parts and 1,000 vehicles from XLSX"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_import" "$here/db/schema.sql" 5000 1000
+
+# The same large folder as the program made it before folders had a version (the frozen schema
+# of that program), upgraded as an opening does it.
+version0="$here/tests/support/version0/schema.sql"
+old="$cache/GRAND_V0_${orders}_${lines}_${parts}.TRV"
+stamp0=$(cat "$version0" "$here/bench/make_large_folder.cpp" | sha1sum | cut -d' ' -f1)
+if [ ! -f "$old" ] || [ "$(cat "$old.stamp" 2>/dev/null)" != "$stamp0" ]; then
+  rm -f "$old" "$old.stamp"
+  echo
+  echo "== Generating the large working folder of version 0"
+  "$build/bench/make_large_folder" "$old" "$version0" "$orders" "$lines" "$parts"
+  echo "$stamp0" >"$old.stamp"
+fi
+echo
+echo "== Upgrade of a large working folder of version 0: backup, then the steps in one transaction"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_upgrade" "$old"
 
 echo
 echo "== Backups: backup + verification against the engine's backup alone, and the window meanwhile"

@@ -1,6 +1,6 @@
 /*
  * Schema of a working folder: tables, sequences, key triggers, procedures,
- * the bank-account view and the administrator account.
+ * the bank-account view, the administrator account and the folder's version.
  *
  * Run statement by statement on a new database created with
  * DEFAULT CHARACTER SET UTF8: text columns are UTF8 (French and Arabic text).
@@ -1124,3 +1124,11 @@ INSERT INTO OPTION_LOCALS_UTILISATEUR (CLE_USER, OPTI, PARAM)
 SELECT CLE_USER, 'AUTORISER LA MODIFICATION', 'True' FROM UTILISATEUR WHERE UTILISATEUR = 'ADMIN';
 INSERT INTO OPTION_LOCALS_UTILISATEUR (CLE_USER, OPTI, PARAM)
 SELECT CLE_USER, 'AUTORISER LA SUPPRESSION', 'True' FROM UTILISATEUR WHERE UTILISATEUR = 'ADMIN';
+
+-- ----------------------------------------------------------------------------
+-- VERSION_SCHEMA - Version of the working folder: the number of the last upgrade
+-- step it has (db/upgrades/steps.txt). A folder made from this script has them all.
+-- ----------------------------------------------------------------------------
+
+CREATE VIEW VERSION_SCHEMA (VERSION) AS
+SELECT CAST(1 AS INTEGER) FROM RDB$DATABASE;

@@ -7,3 +7,5 @@ LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 cmake --build build --parallel "$(nproc)"
+# Every library's headers, each compiled on its own.
+cmake --build build --parallel "$(nproc)" --target all_verify_interface_header_sets

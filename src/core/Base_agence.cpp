@@ -1,8 +1,11 @@
 #include "core/Base_agence.h"
 
 #include "core/ClientPathFile.h"
+#include "core/FolderUpgrade.h"
 #include "core/OpenFailure.h"
 #include "core/OptionStore.h"
+#include "core/SchemaSteps.h"
+#include "core/SchemaVersion.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
@@ -47,6 +50,27 @@ void TDataModule1::writeUserOption(int userKey, const QString& name, const QStri
 }
 
 void TDataModule1::openDatabase(const QString& databaseName) {
+    const int latest = SchemaSteps::bundled().latest();
+    attach(databaseName);
+    // Nothing reads the folder before its version is known: an older one is upgraded first, on
+    // a connection of the upgrade's own, a newer one refused.
+    int version = 0;
+    try {
+        version = SchemaVersion::read(*UniConnection1);
+    } catch (const da::DbError&) {
+        UniConnection1->close();
+        throw;
+    }
+    if (version == latest)
+        return;
+    UniConnection1->close();
+    if (version > latest)
+        throw da::DbError::explained(FolderUpgrade::newerMessage(databaseName, version, latest));
+    FolderUpgrade::bringUpToDate(databaseName, password_, QApplication::activeWindow());
+    attach(databaseName);
+}
+
+void TDataModule1::attach(const QString& databaseName) {
     // A file held by another engine answers only after a few seconds.
     const bool windows = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (windows)

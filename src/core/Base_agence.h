@@ -29,7 +29,8 @@ public:
 
     // Closes whatever is open and opens the given database file or "host:path". A failure throws
     // DbError with a message the user can act on; a database without this program's tables is
-    // refused.
+    // refused. Before anything reads it, a folder of an older version is upgraded (after a backup,
+    // with a window showing the work) and one newer than the program refused, left as it was.
     void openDatabase(const QString& databaseName);
 
     // A client workstation's start: reads the client path file (Ch.txt, any case) of the folder,
@@ -55,6 +56,8 @@ public:
     void writeUserOption(int userKey, const QString& name, const QString& value);
 
 private:
+    // Opens the connection and checks that the database is a working folder.
+    void attach(const QString& databaseName);
     void openUserOptions();
 
     QString password_ = QStringLiteral("masterkey");

@@ -1,6 +1,10 @@
 #include "core/SiteFolder.h"
 
+#include "core/FolderUpgrade.h"
+#include "core/SchemaVersion.h"
+#include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
+#include "dataaccess/DbError.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -46,7 +50,28 @@ void SiteFolder::prepare() const {
     QDir().mkpath(etatDir());
     if (!QFileInfo::exists(templateDatabase()))
         da::DatabaseCreator::create(templateDatabase(), {schemaScript()});
+    else
+        upgradeTemplate();
     copyMissingTemplates();
+}
+
+void SiteFolder::upgradeTemplate() const {
+    // New folders are copies of the template: brought to the program's version here, they open
+    // without an upgrade. Whatever stops it (the file held elsewhere, a failed upgrade) leaves
+    // the template as it was, and each folder made from it is upgraded when it is first opened.
+    try {
+        int version = 0;
+        {
+            da::Connection connection;
+            connection.open(templateDatabase());
+            version = SchemaVersion::read(connection);
+        }
+        if (version < SchemaSteps::bundled().latest()) {
+            SchemaUpgrade upgrade(templateDatabase(), QStringLiteral("masterkey"));
+            FolderUpgrade::run(upgrade, QFileInfo(templateDatabase()).fileName(), nullptr);
+        }
+    } catch (const da::DbError&) {
+    }
 }
 
 void SiteFolder::createSampleFolder(const QString& label) const {

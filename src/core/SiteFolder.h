@@ -17,10 +17,15 @@ public:
     QString workingFolderPath(const QString& label) const;
 
     // Creates data/ and etat/ and whatever is missing in them: the template database from the
-    // schema, and the starting report templates. Existing files are never touched.
+    // schema, and the starting report templates. Existing files are never replaced; a template
+    // database of an older version is upgraded (after a backup, as a working folder is).
     void prepare() const;
     // A new working folder filled with the sample data (schema plus sample rows).
     void createSampleFolder(const QString& label) const;
+
+    // The folder of the archives, in the site: those made at the server's quit and the backups
+    // made before a working folder is upgraded.
+    static QString archiveFolderName() { return QStringLiteral("ARCHIVE_SERVICE"); }
 
     static QString schemaScript();
     static QString sampleScript();
@@ -29,6 +34,7 @@ public:
     static QString findCaseInsensitive(const QString& folder, const QString& fileName);
 
 private:
+    void upgradeTemplate() const;
     void copyMissingTemplates() const;
     QString root_;
 };

@@ -88,14 +88,14 @@ private:
     QPointer<QWidget> screen_;
 };
 
-// Where the screen's clickable buttons stand, to find those the state change brought to the
+// Where the screen's clickable buttons stand once the save is over, to find the one at the
 // place the pointer pressed.
 class SaveScope::ButtonPlaces {
 public:
     ButtonPlaces(QWidget* screen, std::optional<QPoint> pressedAt, quint64 pressTime)
-        : screen_(screen), pressedAt_(pressedAt), pressTime_(pressTime), before_(places()) {}
+        : screen_(screen), pressedAt_(pressedAt), pressTime_(pressTime) {}
 
-    void guardNewcomers() const {
+    void guardPressedPlace() const {
         if (!screen_ || !pressedAt_)
             return;
         // Buttons shown or hidden by the state change take their places once their layouts
@@ -103,8 +103,10 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QHash<QAbstractButton*, QRect> after = places();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            // A button that stood there already was what the click was meant for.
-            if (it.value().contains(*pressedAt_) && before_.value(it.key()) != it.value())
+            // A button that came there, and one that stayed there usable (the "Valider" of a
+            // window that stays open for the next entry): the rest of the double click is
+            // for neither.
+            if (it.value().contains(*pressedAt_))
                 new ClickGuard(it.key(), pressTime_);
         }
     }
@@ -125,7 +127,6 @@ private:
     QPointer<QWidget> screen_;
     std::optional<QPoint> pressedAt_;
     quint64 pressTime_;
-    QHash<QAbstractButton*, QRect> before_;
 };
 
 SaveScope::SaveScope(EntryController& controller)
@@ -142,7 +143,7 @@ SaveScope::~SaveScope() {
     if (!finished_)
         finish(from_);
     block_.reset();
-    places_->guardNewcomers();
+    places_->guardPressedPlace();
 }
 
 void SaveScope::finish(EntryController::State state) {

@@ -17,13 +17,12 @@ namespace kit {
 // applies and keeps the order of the steps the same on every screen.
 //
 // A save runs inside a SaveScope: while it runs, clicks and keys on the screen are ignored
-// and a second "Valider" does nothing; once the screen shows its new state, a button that
-// appeared, moved or became enabled under the pointer (such as "Modifier" taking the place of
-// "Valider") ignores clicks for a double click's interval, so the second click of a double
-// click never lands on it. Whether a click belongs to a double click is told, as Qt tells it,
-// by the times the events carry. A save that
-// fails (a check answers no, the database refuses) goes back to the state it came from and
-// leaves the typed values as they are.
+// and a second "Valider" does nothing; once the screen shows its new state, the button under
+// the pointer (such as "Modifier" taking the place of "Valider", or a "Valider" that stays for
+// the next entry) ignores clicks for a double click's interval, so the second click of a
+// double click never lands on it. Whether a click belongs to a double click is told, as Qt
+// tells it, by the times the events carry. A save that fails (a check answers no, the database
+// refuses) goes back to the state it came from and leaves the typed values as they are.
 class EntryController : public QObject {
     Q_OBJECT
 public:
@@ -98,8 +97,8 @@ private:
     quint64 pressTime_ = 0;
 };
 
-// The time a save runs: the screen ignores clicks and keys, and the buttons that the state
-// change brings under the pointer ignore clicks for a double click's interval afterwards.
+// The time a save runs: the screen ignores clicks and keys, and the button under the pointer
+// once the screen shows its new state ignores clicks for a double click's interval afterwards.
 // Non-copyable; it ends the guard on every path out of the save.
 class SaveScope {
 public:

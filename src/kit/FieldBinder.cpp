@@ -156,6 +156,21 @@ FieldBinder::Binding& FieldBinder::bindCustom(const QString& parameter, QWidget*
     return b;
 }
 
+FieldBinder::Binding& FieldBinder::bindValue(const QString& parameter,
+                                             std::function<QVariant(const QVariant&)> written) {
+    Binding& b = add(parameter, nullptr);
+    auto held = std::make_shared<QVariant>();
+    b.show_ = [held](const QVariant& v) { *held = v; };
+    if (written)
+        b.value_ = [held, written = std::move(written)] { return written(*held); };
+    else
+        b.value_ = [held] { return *held; };
+    b.text_ = [value = b.value_] { return shownText(value()); };
+    b.setText_ = [held](const QString& text) { *held = text; };
+    b.setReadOnly_ = [](bool) {};
+    return b;
+}
+
 void FieldBinder::load(const da::Dataset& dataset) {
     load(dataset, dataset.currentRow());
 }

@@ -80,11 +80,16 @@ public:
                       const QString& falseText = QStringLiteral("False"));
     // A text of several lines; a text left as it was keeps the line ends it was stored with.
     Binding& bindMemo(const QString& parameter, QPlainTextEdit* box);
+    // A value of the record that no box shows (a key, a flag kept as it was): load() and show()
+    // set it, values() gives it back through `written` when one is given (null stays null
+    // unless `written` says otherwise).
+    Binding& bindValue(const QString& parameter, std::function<QVariant(const QVariant&)> written = {});
     // A box of the screen's own.
     Binding& bindCustom(const QString& parameter, QWidget* box, std::function<void(const QVariant&)> show,
                         std::function<QVariant()> value, std::function<void(bool)> setReadOnly);
 
-    // Fills every box from the current row; no current row empties them.
+    // Fills every box (and every value without a box) from the current row; no current row
+    // empties them.
     void load(const da::Dataset& dataset);
     void load(const da::Dataset& dataset, int row);
     // Empties every box.
@@ -107,6 +112,7 @@ public:
 
     QStringList parameters() const;
     const Binding* binding(const QString& parameter) const;
+    // The box of a parameter; null for a value without a box.
     QWidget* box(const QString& parameter) const;
     // The text a box shows, and typing one (a lookup chooses the first row with that label).
     QString text(const QString& parameter) const;

@@ -410,6 +410,23 @@ QString Grid::summaryText(const QString& field) const {
     return summaryTexts_.value(field.toUpper());
 }
 
+double Grid::summaryValue(const QString& field) const {
+    const QVector<double> sums = model_->sums();
+    qsizetype sumIndex = 0;
+    for (const GridSummary& summary : summaries_) {
+        const bool wanted = summary.field.compare(field, Qt::CaseInsensitive) == 0;
+        if (summary.kind == GridSummary::Count) {
+            if (wanted)
+                return model_->rowCount();
+            continue;
+        }
+        if (wanted)
+            return sums[sumIndex];
+        ++sumIndex;
+    }
+    return 0;
+}
+
 void Grid::setLocked(bool locked) {
     locked_ = locked;
     header_->edit()->setReadOnly(locked);

@@ -65,6 +65,9 @@ public:
     void setSummaries(const QList<GridSummary>& summaries);
     bool hasFooter() const;
     QString summaryText(const QString& field) const; // the footer's text under that column
+    // The footer's number under that column (the count, or the sum of the rows shown); 0 when
+    // the column has no summary.
+    double summaryValue(const QString& field) const;
 
     void setLocked(bool locked);
     bool isLocked() const { return locked_; }

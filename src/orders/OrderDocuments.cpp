@@ -4,8 +4,11 @@
 #include "core/SiteFolder.h"
 #include "dataaccess/Dataset.h"
 #include "kit/ErrorDisplay.h"
+#include "orders/OrderLook.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QToolButton>
 #include <QWidget>
 
 namespace orders {
@@ -15,6 +18,26 @@ namespace {
 const QString kInternal = QStringLiteral("interne");
 const QString kExternal = QStringLiteral("externe");
 const QString kBoth = QStringLiteral("interne et externe");
+
+// A print button with room for the drop-down arrow beside its caption.
+QToolButton* printButton(const QString& name, const QString& caption, QWidget* owner) {
+    QToolButton* button = orderLook::toolButton(name, caption, owner);
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 16px 2px 8px; }"));
+    return button;
+}
+
+// The right-click menu also opens from the keyboard's menu key.
+void attachRightClickMenu(QToolButton* button, QMenu* menu) {
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(button, &QWidget::customContextMenuRequested, menu,
+                     [button, menu](const QPoint& pos) { menu->popup(button->mapToGlobal(pos)); });
+}
+
+QMenu* menu(const QString& name, QWidget* button) {
+    auto* menu = new QMenu(button);
+    menu->setObjectName(name);
+    return menu;
+}
 
 } // namespace
 
@@ -27,6 +50,45 @@ void OrderDocuments::bind(da::Dataset* orders, da::Dataset* lines, da::Dataset* 
     orders_ = orders;
     lines_ = lines;
     externalLines_ = externalLines;
+}
+
+OrderDocuments::Commands OrderDocuments::makeCommands(QWidget* owner) {
+    const auto print = [this](QMenu* menu, const QString& text, Document document) {
+        QObject::connect(menu->addAction(text), &QAction::triggered, menu,
+                         [this, document] { preview(document); });
+    };
+    const auto designer = [this](QMenu* menu, const QString& text, Template which) {
+        QObject::connect(menu->addAction(text), &QAction::triggered, menu, [this, which] { design(which); });
+    };
+
+    Commands commands{printButton(QStringLiteral("cxButton1"), QStringLiteral("Bon Réparation"), owner),
+                      printButton(QStringLiteral("cxButton6"), QStringLiteral("Facture"), owner),
+                      printButton(QStringLiteral("cxButton7"), QStringLiteral("Bon de Mantenance"), owner)};
+
+    QMenu* withPrices = menu(QStringLiteral("PopupMenu2"), commands.repair);
+    print(withPrices, QStringLiteral("Avec Prix et Quantité"), Document::RepairWithPrices);
+    print(withPrices, QStringLiteral("Sans Prix et Quantité"), Document::RepairWithoutPrices);
+    commands.repair->setMenu(withPrices);
+    commands.repair->setPopupMode(QToolButton::InstantPopup);
+    QMenu* orderModels = menu(QStringLiteral("PopupMenu3"), commands.repair);
+    designer(orderModels, QStringLiteral("Modifier le Modele Bon de Réparation ( Avec Prix et Quantité )"),
+             Template::RepairWithPrices);
+    designer(orderModels, QStringLiteral("Modifier le Modele Bon de Réparation ( Sans Prix et Quantité  )"),
+             Template::RepairWithoutPrices);
+    attachRightClickMenu(commands.repair, orderModels);
+
+    QMenu* invoiceModel = menu(QStringLiteral("PopupMenu4"), commands.invoice);
+    designer(invoiceModel, QStringLiteral("Modifier le Modele"), Template::Invoice);
+    attachRightClickMenu(commands.invoice, invoiceModel);
+    QObject::connect(commands.invoice, &QToolButton::clicked, commands.invoice,
+                     [this] { preview(Document::Invoice); });
+
+    QMenu* voucherModel = menu(QStringLiteral("PopupMenu5"), commands.voucher);
+    designer(voucherModel, QStringLiteral("Modifier le Modele"), Template::Voucher);
+    attachRightClickMenu(commands.voucher, voucherModel);
+    QObject::connect(commands.voucher, &QToolButton::clicked, commands.voucher,
+                     [this] { preview(Document::Voucher); });
+    return commands;
 }
 
 QString OrderDocuments::invoiceFile(const QString& maintenanceType) {

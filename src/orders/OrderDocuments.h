@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class QToolButton;
 class QWidget;
 
 namespace da {
@@ -38,6 +39,16 @@ public:
 
     // The datasets the documents print; they stay the caller's.
     void bind(da::Dataset* orders, da::Dataset* lines, da::Dataset* externalLines);
+
+    // The register's print commands, made as children of `owner`: "Bon Réparation", whose menu
+    // prints the repair order with or without prices, "Facture" and "Bon de Mantenance", which
+    // print at a click; each has a right-click menu that opens the designer on its templates.
+    struct Commands {
+        QToolButton* repair;  // cxButton1
+        QToolButton* invoice; // cxButton6
+        QToolButton* voucher; // cxButton7
+    };
+    Commands makeCommands(QWidget* owner);
 
     // The template file a document prints for the order under the cursor; empty when it prints
     // nothing (an invoice of an order whose maintenance type is none of the three).

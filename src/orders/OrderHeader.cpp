@@ -4,6 +4,7 @@
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
+#include "kit/EnterChain.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
@@ -12,8 +13,10 @@
 #include <QAbstractItemView>
 #include <QDate>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <stdexcept>
 
 namespace orders {
 
@@ -81,7 +84,98 @@ QWidget* captionedBox(const QString& caption, QWidget* box, QWidget* parent, QPu
     return widget;
 }
 
-OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options options)
+HeaderForm HeaderForm::entryScreen() {
+    HeaderForm form;
+    form.bySubdivision = true;
+    form.vehicleTable = true;
+    form.providerPlusName = QStringLiteral("cxButton5");
+    form.margins = QMargins(14, 8, 14, 8);
+    form.verticalSpacing = 6;
+    form.places = {
+        {0, 0, 1, {{QStringLiteral("E10"), QObject::tr("Date. Maintenance")}}},
+        {0, 1, 1, {{QStringLiteral("E1"), QObject::tr("N°")}}},
+        {0, 2, 1, {{QStringLiteral("E20"), QObject::tr("Type. Maintenance")}}},
+        {1, 0, 1, {{QStringLiteral("E3"), QObject::tr("Annexe")}}},
+        {1, 1, 1, {{QStringLiteral("E4"), QObject::tr("Véhicule")}}},
+        {1, 2, 1, {{QStringLiteral("E5"), QObject::tr("Chauffeur")}}},
+        {2, 0, 1, {{QStringLiteral("P2"), {}}}},
+        {2, 1, 1, {{QStringLiteral("P1"), {}}}},
+        {2,
+         2,
+         1,
+         {{QStringLiteral("E7"), QObject::tr("Num Commande"), 1},
+          {QStringLiteral("E8"), QObject::tr("Date Commande")}}},
+        {3, 0, 3, {{QStringLiteral("E11"), QObject::tr("Observation")}}},
+        {4,
+         0,
+         3,
+         {{QStringLiteral("E15"), QObject::tr("N° Facture"), 1},
+          {QStringLiteral("E16"), QObject::tr("Date Facture")},
+          {QStringLiteral("E12"), QObject::tr("Mode. Paiment"), 1},
+          {QStringLiteral("E13"), QObject::tr("Délai de reglement")},
+          {QStringLiteral("E14"), QObject::tr("Observation"), 2}},
+         14},
+    };
+    form.enterChains = {
+        {QStringLiteral("E1"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")},
+        {QStringLiteral("E7"), QStringLiteral("E8")},
+        {QStringLiteral("E10"), QStringLiteral("E11"), QStringLiteral("E15"), QStringLiteral("E16")},
+        {QStringLiteral("E12"), QStringLiteral("E13"), QStringLiteral("E14")}};
+    return form;
+}
+
+HeaderForm HeaderForm::modificationDialog() {
+    HeaderForm form;
+    form.providerPlusName = QStringLiteral("cxButton2");
+    form.margins = QMargins(14, 10, 14, 10);
+    form.verticalSpacing = 8;
+    form.places = {
+        {0, 0, 1, {{QStringLiteral("E1"), QObject::tr("N°")}}},
+        {0, 1, 1, {{QStringLiteral("E20"), QObject::tr("Réparation")}}},
+        {0, 2, 1, {{QStringLiteral("E10"), QObject::tr("Date Achevement"), 0, Qt::AlignLeft}}},
+        {1, 0, 1, {{QStringLiteral("E3"), QObject::tr("Subdivision")}}},
+        // The chosen vehicle's type stands beside it.
+        {1,
+         1,
+         1,
+         {{QStringLiteral("E4"), QObject::tr("Véhicule"), 1},
+          {QStringLiteral("EditTypeVehicule"), {}, 0, Qt::AlignBottom}},
+         4},
+        {1, 2, 1, {{QStringLiteral("E5"), QObject::tr("Chauffeur")}}},
+        {2, 0, 1, {{QStringLiteral("P2"), {}}}},
+        {2, 1, 1, {{QStringLiteral("P1"), {}}}},
+        {2,
+         2,
+         1,
+         {{QStringLiteral("E7"), QObject::tr("Num Commande"), 1},
+          {QStringLiteral("E8"), QObject::tr("Date Commande")}},
+         14},
+        {3, 0, 1, {{QStringLiteral("E9"), QObject::tr("Montant HT"), 0, Qt::AlignLeft}}},
+        {3, 1, 2, {{QStringLiteral("E11"), QObject::tr("Observation")}}},
+        {4,
+         0,
+         3,
+         {{QStringLiteral("E15"), QObject::tr("N° Facture"), 1},
+          {QStringLiteral("E16"), QObject::tr("Date Facture")},
+          {QStringLiteral("E17"), QObject::tr("En lettre"), 3}},
+         14},
+        {5,
+         0,
+         3,
+         {{QStringLiteral("E12"), QObject::tr("Mode. Paiment"), 1},
+          {QStringLiteral("E13"), QObject::tr("Délai de reglement")},
+          {QStringLiteral("E14"), QObject::tr("Observation"), 3}},
+         14},
+    };
+    // Enter in the lower observation does nothing: the chain ends there.
+    form.enterChains = {{QStringLiteral("E7"), QStringLiteral("E8"), QStringLiteral("E9"),
+                         QStringLiteral("E10"), QStringLiteral("E11"), QStringLiteral("E15"),
+                         QStringLiteral("E16"), QStringLiteral("E17"), QStringLiteral("E12"),
+                         QStringLiteral("E13"), QStringLiteral("E14")}};
+    return form;
+}
+
+OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, HeaderForm form)
     : QObject(boxParent), E10(dateBox(QStringLiteral("E10"), boxParent)),
       E1(textBox(QStringLiteral("E1"), QStringLiteral("NUM_REPARATION"), connection, boxParent)),
       E20(columnChoiceBox(QStringLiteral("E20"), {interne, externe, both}, orderTable,
@@ -100,16 +194,16 @@ OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options
                           orderTable, QStringLiteral("MODE_PAIMENT"), connection, boxParent)),
       E13(dateBox(QStringLiteral("E13"), boxParent)),
       E14(textBox(QStringLiteral("E14"), QStringLiteral("NUM_CHEQUE"), connection, boxParent)),
-      connection_(connection), options_(std::move(options)), boxParent_(boxParent),
+      connection_(connection), form_(std::move(form)), boxParent_(boxParent),
       subdivisions_(listQuery(connection, QStringLiteral("SUBDIVISION"),
                               QStringLiteral("select *\n from SUBDIVISION"), this)),
       vehicles_(listQuery(connection, QStringLiteral("VEHICULE"),
-                          options_.bySubdivision
+                          form_.bySubdivision
                               ? QStringLiteral("select * from vehicule\nwhere ID_SUBDIVISION = :P")
                               : QStringLiteral("select * from vehicule"),
                           this)),
       drivers_(listQuery(connection, QStringLiteral("CHAUFFEUR"),
-                         options_.bySubdivision
+                         form_.bySubdivision
                              ? QStringLiteral("select * from CHAUFFEUR\nwhere ID_SUBDIVISION = :P1")
                              : QStringLiteral("select * from CHAUFFEUR"),
                          this)),
@@ -117,13 +211,13 @@ OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options
                            this)),
       workshops_(listQuery(connection, QStringLiteral("ENTRETIEN_INTERNE"),
                            QStringLiteral("select * from ENTRETIEN_INTERNE"), this)) {
-    if (options_.bySubdivision) {
+    if (form_.bySubdivision) {
         vehicles_->setParam(QStringLiteral("P"), QVariant(QMetaType::fromType<int>()));
         drivers_->setParam(QStringLiteral("P1"), QVariant(QMetaType::fromType<int>()));
     }
     E3->setDataset(subdivisions_, QStringLiteral("LEB_SUBDIVISION"), QStringLiteral("ID_SUBDIVISION"));
     E4->setDataset(vehicles_, QStringLiteral("NOM_VEHICULE"), QStringLiteral("ID_VEHICULE"));
-    if (options_.vehicleTable) {
+    if (form_.vehicleTable) {
         E4->setColumns({{QStringLiteral("NOM_VEHICULE"), tr("Véhicule / Machine"), 200},
                         {QStringLiteral("IMATRTICULE_VEHICULE"), tr("Immatricule / N° Serie"), 160},
                         {QStringLiteral("MARQUE_VEHICULE"), tr("Marque"), 120}});
@@ -157,25 +251,31 @@ OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options
     fields_.bindDate(QStringLiteral("DATE_PAIMENT"), E13).keepOnNew();
     fields_.bindText(QStringLiteral("NUM_CHEQUE"), E14).keepOnNew();
 
-    using orders::ReferenceTable;
-    plusSubdivision_ = plusButton(QStringLiteral("C1"), tr("Fiche des Annexes"), boxParent);
-    plusVehicle_ = plusButton(QStringLiteral("C2"), tr("Fiche de Véhicule"), boxParent);
-    plusDriver_ = plusButton(QStringLiteral("cxButton3"), tr("Fiche de Chauffeur"), boxParent);
-    plusWorkshop_ = plusButton(QStringLiteral("cxButton1"), tr("Fiche d' Entretien interne"), boxParent);
-    plusProvider_ = plusButton(options_.providerPlusName, tr("Fiche d' Entretien"), boxParent);
-    connect(plusSubdivision_, &QPushButton::clicked, this,
-            [this] { addReference(ReferenceTable::Subdivisions, subdivisions_); });
-    connect(plusVehicle_, &QPushButton::clicked, this,
-            [this] { addReference(ReferenceTable::Vehicles, vehicles_); });
-    connect(plusDriver_, &QPushButton::clicked, this,
-            [this] { addReference(ReferenceTable::Drivers, drivers_); });
-    connect(plusWorkshop_, &QPushButton::clicked, this,
-            [this] { addReference(ReferenceTable::Workshops, workshops_); });
-    connect(plusProvider_, &QPushButton::clicked, this,
-            [this] { addReference(ReferenceTable::Providers, providers_); });
+    // The "+" beside each list opens that list's reference screen, then reads the list again.
+    const struct {
+        kit::LookupCombo* box;
+        QString name;
+        QString hint;
+        ReferenceTable table;
+        da::Dataset* list;
+    } pluses[] = {
+        {E3, QStringLiteral("C1"), tr("Fiche des Annexes"), ReferenceTable::Subdivisions, subdivisions_},
+        {E4, QStringLiteral("C2"), tr("Fiche de Véhicule"), ReferenceTable::Vehicles, vehicles_},
+        {E5, QStringLiteral("cxButton3"), tr("Fiche de Chauffeur"), ReferenceTable::Drivers, drivers_},
+        {E21, QStringLiteral("cxButton1"), tr("Fiche d' Entretien interne"), ReferenceTable::Workshops,
+         workshops_},
+        {E6, form_.providerPlusName, tr("Fiche d' Entretien"), ReferenceTable::Providers, providers_},
+    };
+    for (const auto& plus : pluses) {
+        QPushButton* button = plusButton(plus.name, plus.hint, boxParent);
+        connect(button, &QPushButton::clicked, this,
+                [this, table = plus.table, list = plus.list] { addReference(table, list); });
+        plus_.insert(plus.box, button);
+    }
 
-    P2_ = panel(QStringLiteral("P2"), tr("Réparé Externe"), E6, plusProvider_);
-    P1_ = panel(QStringLiteral("P1"), tr("Réparé interne"), E21, plusWorkshop_);
+    P2_ = panel(QStringLiteral("P2"), tr("Réparé Externe"), E6, plus_.value(E6));
+    P1_ = panel(QStringLiteral("P1"), tr("Réparé interne"), E21, plus_.value(E21));
+    boxes_ = {E10, E1, E20, E3, E4, E5, E21, E6, E7, E8, E11, E15, E16, E12, E13, E14, P1_, P2_};
 
     // A choice the user makes replaces the stored one the box could not show.
     for (kit::LookupCombo* box : {E3, E4, E5, E21, E6})
@@ -183,7 +283,7 @@ OrderHeader::OrderHeader(da::Connection& connection, QWidget* boxParent, Options
             kept_.remove(box);
             box->setPlaceholderText(QString());
         });
-    if (options_.bySubdivision)
+    if (form_.bySubdivision)
         connect(E3, &QComboBox::currentIndexChanged, this, [this] { followSubdivision(); });
     connect(E20, &QComboBox::currentTextChanged, this, &OrderHeader::followType);
 }
@@ -196,6 +296,59 @@ QWidget* OrderHeader::panel(const QString& name, const QString& caption, kit::Lo
     widget->setObjectName(name);
     widget->hide();
     return widget;
+}
+
+QWidget* OrderHeader::named(const QString& name, const QHash<QString, QWidget*>& screenBoxes) const {
+    if (QWidget* own = screenBoxes.value(name))
+        return own;
+    for (QWidget* widget : std::as_const(boxes_))
+        if (widget->objectName() == name)
+            return widget;
+    // A misspelt name in a form would leave a box out of its screen.
+    throw std::logic_error("no header box " + name.toStdString());
+}
+
+QWidget* OrderHeader::placed(const HeaderForm::Box& box, const QHash<QString, QWidget*>& screenBoxes) const {
+    QWidget* widget = named(box.name, screenBoxes);
+    if (box.caption.isEmpty())
+        return widget;
+    return captionedBox(box.caption, widget, boxParent_, plus_.value(widget));
+}
+
+void OrderHeader::layOut(const QHash<QString, QWidget*>& screenBoxes) {
+    auto* grid = new QGridLayout(boxParent_);
+    grid->setContentsMargins(form_.margins);
+    grid->setHorizontalSpacing(form_.horizontalSpacing);
+    grid->setVerticalSpacing(form_.verticalSpacing);
+    int columns = 0;
+    for (const HeaderForm::Place& place : std::as_const(form_.places)) {
+        columns = qMax(columns, place.column + place.columnSpan);
+        if (place.boxes.size() == 1) {
+            const HeaderForm::Box& box = place.boxes.first();
+            grid->addWidget(placed(box, screenBoxes), place.row, place.column, 1, place.columnSpan,
+                            box.alignment);
+            continue;
+        }
+        auto* row = new QHBoxLayout;
+        if (place.spacing >= 0)
+            row->setSpacing(place.spacing);
+        for (const HeaderForm::Box& box : place.boxes)
+            row->addWidget(placed(box, screenBoxes), box.stretch, box.alignment);
+        grid->addLayout(row, place.row, place.column, 1, place.columnSpan);
+    }
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnStretch(column, 1);
+
+    for (const QStringList& names : std::as_const(form_.enterChains)) {
+        QList<QWidget*> boxes;
+        for (const QString& name : names)
+            boxes << named(name, screenBoxes);
+        chains_.insert(names.last(), new kit::EnterChain(boxes, this));
+    }
+}
+
+kit::EnterChain* OrderHeader::enterChain(const QString& lastBox) const {
+    return chains_.value(lastBox);
 }
 
 da::Dataset* OrderHeader::list(const QString& name) const {

@@ -4,7 +4,10 @@
 #include "orders/ReferenceDialogs.h"
 
 #include <QHash>
+#include <QList>
+#include <QMargins>
 #include <QObject>
+#include <QStringList>
 #include <QVariantHash>
 
 class QPushButton;
@@ -18,33 +21,66 @@ class Dataset;
 namespace kit {
 class ChoiceBox;
 class DateBox;
+class EnterChain;
 class LookupCombo;
 class TextBox;
 } // namespace kit
 
 namespace orders {
 
+// Where the boxes of an order's header stand on a screen, and under which captions. The entry
+// screen and the modification dialog show the same header, each in its own layout described
+// here as data.
+struct HeaderForm {
+    // One box, under its caption when it has one (with the "+" of its list beside it). A name
+    // is a header box (E1, E3, ...), a provider panel (P1, P2) or a box the screen hands in.
+    struct Box {
+        QString name;
+        QString caption;
+        int stretch = 0;
+        Qt::Alignment alignment = {};
+    };
+    // A place of the header's grid: one box, or several side by side.
+    struct Place {
+        int row = 0;
+        int column = 0;
+        int columnSpan = 1;
+        QList<Box> boxes;
+        int spacing = -1; // between boxes side by side; -1 for the style's
+    };
+
+    // Vehicles and drivers of the chosen subdivision only (the entry screen), or all of them.
+    bool bySubdivision = false;
+    // The vehicle drop-down as a headed table (name, number, make) or the names only.
+    bool vehicleTable = false;
+    // Object name of the "+" beside "Réparé Externe".
+    QString providerPlusName = QStringLiteral("cxButton5");
+    QMargins margins;
+    int horizontalSpacing = 14;
+    int verticalSpacing = 6;
+    QList<Place> places;
+    // Enter moves along each chain, box by box.
+    QList<QStringList> enterChains;
+
+    // "BON DE REPARATION": the header entered before the lines.
+    static HeaderForm entryScreen();
+    // "MODIFIER LE BON DE REPARATION": with the order's amount and the amount in words.
+    static HeaderForm modificationDialog();
+};
+
 // The header of a repair order as the entry screen and the modification dialog show it: its
 // boxes, the five lists its drop-downs choose from, the "+" beside each list, the two provider
 // panels that follow the maintenance type, and the parameters of REPARATION_INS and
-// REPARATION_UPD that the boxes give. Each screen lays the boxes out its own way.
+// REPARATION_UPD that the boxes give. The screen's form says where each box stands.
 class OrderHeader : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        // Vehicles and drivers of the chosen subdivision only (the entry screen), or all of them.
-        bool bySubdivision = false;
-        // The vehicle drop-down as a headed table (name, number, make) or the names only.
-        bool vehicleTable = false;
-        // Object name of the "+" beside "Réparé Externe".
-        QString providerPlusName = QStringLiteral("cxButton5");
-    };
-
     static const QString interne;
     static const QString externe;
     static const QString both;
 
-    OrderHeader(da::Connection& connection, QWidget* boxParent, Options options);
+    // The boxes are made in `frame`, which layOut() fills.
+    OrderHeader(da::Connection& connection, QWidget* frame, HeaderForm form);
     ~OrderHeader() override;
 
     // The boxes, named as the screens name them.
@@ -65,11 +101,12 @@ public:
     kit::DateBox* const E13;     // payment deadline
     kit::TextBox* const E14;     // lower observation, stored as the cheque number
 
-    QPushButton* plusSubdivision() const { return plusSubdivision_; }
-    QPushButton* plusVehicle() const { return plusVehicle_; }
-    QPushButton* plusDriver() const { return plusDriver_; }
-    QPushButton* plusWorkshop() const { return plusWorkshop_; }
-    QPushButton* plusProvider() const { return plusProvider_; }
+    // Lays the boxes out in the frame as the form says, with the screen's own boxes by name,
+    // and chains them for Enter.
+    void layOut(const QHash<QString, QWidget*>& screenBoxes = {});
+    // The Enter chain that ends in that box, for the screen to say what Enter there does.
+    kit::EnterChain* enterChain(const QString& lastBox) const;
+
     // "Réparé interne" and "Réparé Externe" under their captions with their "+"; hidden until
     // a type names them.
     QWidget* workshopPanel() const { return P1_; }
@@ -109,16 +146,15 @@ public:
     // What a "+" does: shows the list's reference screen, then reads the list again.
     void addReference(ReferenceTable table, da::Dataset* list);
 
-signals:
-    void typeChanged(const QString& type);
-
 private:
     void followSubdivision();
     void followType(const QString& type);
     QWidget* panel(const QString& name, const QString& caption, kit::LookupCombo* box, QPushButton* plus);
+    QWidget* named(const QString& name, const QHash<QString, QWidget*>& screenBoxes) const;
+    QWidget* placed(const HeaderForm::Box& box, const QHash<QString, QWidget*>& screenBoxes) const;
 
     da::Connection& connection_;
-    Options options_;
+    HeaderForm form_;
     QWidget* boxParent_;
     kit::FieldBinder fields_;
     QHash<kit::LookupCombo*, QVariantHash> kept_;
@@ -129,13 +165,11 @@ private:
     da::Dataset* providers_;
     da::Dataset* workshops_;
 
-    QPushButton* plusSubdivision_ = nullptr;
-    QPushButton* plusVehicle_ = nullptr;
-    QPushButton* plusDriver_ = nullptr;
-    QPushButton* plusWorkshop_ = nullptr;
-    QPushButton* plusProvider_ = nullptr;
+    QHash<QWidget*, QPushButton*> plus_; // the "+" beside a lookup
     QWidget* P1_ = nullptr;
     QWidget* P2_ = nullptr;
+    QList<QWidget*> boxes_; // every box and panel, found by its name
+    QHash<QString, kit::EnterChain*> chains_;
 };
 
 // A caption over its box (and the box's "+"), the caption being the box's buddy.

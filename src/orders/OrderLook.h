@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 // The look shared by the order screens: a dark banner over a grey-blue header, and command
@@ -27,6 +28,18 @@ inline QPushButton* commandButton(const QString& name, const QString& caption, Q
     button->setCursor(Qt::PointingHandCursor);
     if (minimumWidth > 0)
         button->setMinimumWidth(minimumWidth);
+    return button;
+}
+
+// A text-only tool button of the register's bars, reached by Tab like the others.
+inline QToolButton* toolButton(const QString& name, const QString& caption, QWidget* parent = nullptr) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(30);
     return button;
 }
 

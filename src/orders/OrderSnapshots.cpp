@@ -3,10 +3,10 @@
 #include "core/Base_agence.h"
 #include "core/Snapshot.h"
 #include "dataaccess/Dataset.h"
-#include "dataaccess/StoredProc.h"
 #include "kit/ChoiceBox.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
+#include "orders/OrderStore.h"
 #include "orders/PartSearch.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Choix_Operation_entretion.h"
@@ -53,24 +53,21 @@ TF_Bon_Suivi_Auto* lineEntry(da::Connection& connection) {
         return screen;
     const auto addLine = [&](int part, const QString& label, double price, double quantity,
                              const QString& unit, const QString& type) {
-        da::StoredProc(connection, QStringLiteral("REPARATION_PIECES_INS"))
-            .set(QStringLiteral("ID_REPARATION"), screen->currentOrderId())
-            .set(QStringLiteral("ID_PIECES"), part)
-            .set(QStringLiteral("LIB_PIECES"), label)
-            .set(QStringLiteral("PRIX_U_PIECES"), price)
-            .set(QStringLiteral("QTE_PIECES"), quantity)
-            .set(QStringLiteral("TVA_PIECES"), 0)
-            .set(QStringLiteral("MONTANT_HT_PIECES"), price * quantity)
-            .set(QStringLiteral("MONTANT_TTC_PIECES"), price * quantity)
-            .set(QStringLiteral("OBSERVATION_PIECES"), QStringLiteral(""))
-            .set(QStringLiteral("UNITE_PIECES"), unit)
-            .set(QStringLiteral("TYPE_REP"), type)
-            .execute();
+        orders::OrderLine line;
+        line.order = screen->currentOrderId();
+        line.part = part;
+        line.label = label;
+        line.unitPrice = price;
+        line.quantity = quantity;
+        line.unit = unit;
+        line.repairedBy = type;
+        orders::OrderStore::of(connection).addLine(line);
     };
     addLine(1, QStringLiteral("Filtre à huile"), 850, 1, QStringLiteral("P"), QStringLiteral("Interne"));
     addLine(4, QStringLiteral("Huile moteur 15W40"), 620, 7, QStringLiteral("L"), QStringLiteral("Interne"));
     addLine(0, QStringLiteral("Rectification des disques"), 3500, 1, QStringLiteral("U"),
             QStringLiteral("Externe"));
+    // Shown as when the screen comes back to the order: its first line under the cursor.
     screen->reloadLines();
     return screen;
 }

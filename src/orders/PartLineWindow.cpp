@@ -1,15 +1,18 @@
 #include "orders/PartLineWindow.h"
 
 #include "dataaccess/Dataset.h"
-#include "dataaccess/StoredProc.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DialogService.h"
 #include "kit/EnterChain.h"
+#include "kit/EntryController.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/FocusLook.h"
 #include "kit/Grid.h"
 #include "kit/TextBox.h"
+#include "orders/OrderLine.h"
+#include "orders/OrderStore.h"
+#include "orders/OrderWrite.h"
 #include "orders/PartSearch.h"
 
 #include <QComboBox>
@@ -44,11 +47,6 @@ QWidget* captioned(const QString& caption, QWidget* box, QWidget* parent) {
     layout->addWidget(label);
     layout->addWidget(box);
     return cell;
-}
-
-// Blank boxes are stored as empty texts, never as nulls.
-QString nonNull(const QString& text) {
-    return text.isNull() ? QStringLiteral("") : text;
 }
 
 } // namespace
@@ -128,6 +126,16 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
     }
     enterChain_ = new kit::EnterChain({quantity_, unit_, repairedBy_, unitPrice_, observation_}, this);
     enterChain_->setFinalAction([this] { validateLine(); });
+
+    // The window is always entering a line: each save leaves it ready for the next one.
+    entry_ = new kit::EntryController(this, {.check = [this] { return check(); },
+                                             .write = [this] { return writeLine(); },
+                                             .afterSave =
+                                                 [this] {
+                                                     prepareNextLine();
+                                                     entry_->modify();
+                                                 }});
+    entry_->modify();
 }
 
 void PartLineWindow::showEvent(QShowEvent* event) {
@@ -153,14 +161,6 @@ void PartLineWindow::pickCurrentRow() {
     hideList();
 }
 
-double PartLineWindow::amountBeforeTax(double unitPrice, double quantity) {
-    return unitPrice * quantity;
-}
-
-double PartLineWindow::amountWithTax(int rate, double unitPrice, double quantity) {
-    return (rate * unitPrice / 100 + unitPrice) * quantity;
-}
-
 bool PartLineWindow::refuse(QWidget* box, const QString& message) {
     box->setFocus(Qt::OtherFocusReason);
     kit::dialogs().message(this, kit::DialogService::Icon::Warning, windowTitle(), message);
@@ -168,51 +168,38 @@ bool PartLineWindow::refuse(QWidget* box, const QString& message) {
 }
 
 bool PartLineWindow::validateLine() {
-    if (saving_)
-        return false; // a second click while the line is being written
+    return entry_->save();
+}
+
+bool PartLineWindow::check() {
     if (quantity_->text().isEmpty())
         return refuse(quantity_, tr("Entrer la Quantité"));
     if (unitPrice_->text().trimmed().isEmpty())
         return refuse(unitPrice_, tr("Entrer le Prix"));
-    // A price that cannot be read as it is shown is refused, never written as another value.
-    if (const QString problem = unitPrice_->problem(); !problem.isEmpty())
-        return refuse(unitPrice_, problem);
     if (searchBox()->text().isEmpty())
         return refuse(searchBox(), tr("Sélectionnez l'Operation"));
-    const QVariant order = target_.orderId ? target_.orderId() : QVariant();
-    if (order.isNull())
+    if (line().order.isNull())
         return refuse(searchBox(), tr("Aucun bon de réparation n'est choisi."));
-
-    const double quantity = quantity_->text().toDouble();
-    const double price = unitPrice_->amount();
-    const int rate = rate_->currentText().toInt();
-    const QString partText = partId_->text();
-    da::StoredProc insert(connection(), QStringLiteral("REPARATION_PIECES_INS"));
-    insert.set(QStringLiteral("ID_REPARATION"), order)
-        .set(QStringLiteral("ID_PIECES"), partText.isEmpty() ? 0 : partText.toInt())
-        .set(QStringLiteral("LIB_PIECES"), searchBox()->text())
-        .set(QStringLiteral("PRIX_U_PIECES"), price)
-        .set(QStringLiteral("QTE_PIECES"), quantity)
-        .set(QStringLiteral("TVA_PIECES"), rate)
-        .set(QStringLiteral("MONTANT_HT_PIECES"), amountBeforeTax(price, quantity))
-        .set(QStringLiteral("UNITE_PIECES"), nonNull(unit_->text()))
-        .set(QStringLiteral("OBSERVATION_PIECES"), nonNull(observation_->text()))
-        .set(QStringLiteral("TYPE_REP"), nonNull(repairedBy_->text()))
-        .set(QStringLiteral("MONTANT_TTC_PIECES"), amountWithTax(rate, price, quantity));
-
-    saving_ = true;
-    validate_->setEnabled(false);
-    QVariant line;
-    const bool written =
-        kit::ErrorDisplay::run([&] { line = insert.execute().value(QStringLiteral("NOUVELLE_CLE")); }, this);
-    validate_->setEnabled(true);
-    saving_ = false;
-    if (!written)
-        return false;
-    if (target_.lineAdded)
-        kit::ErrorDisplay::run([&] { target_.lineAdded(line); }, this);
-    prepareNextLine();
     return true;
+}
+
+OrderLine PartLineWindow::line() const {
+    OrderLine line;
+    line.order = target_.orderId ? target_.orderId() : QVariant();
+    const QString part = partId_->text();
+    line.part = part.isEmpty() ? 0 : part.toInt();
+    line.label = searchBox()->text();
+    line.unitPrice = unitPrice_->amount();
+    line.quantity = quantity_->text().toDouble();
+    line.rate = rate_->currentText().toInt();
+    line.unit = unit_->text();
+    line.observation = observation_->text();
+    line.repairedBy = repairedBy_->text();
+    return line;
+}
+
+bool PartLineWindow::writeLine() {
+    return runOrderWrite(this, [this] { OrderStore::of(connection()).addLine(line()); });
 }
 
 void PartLineWindow::prepareNextLine() {

@@ -12,15 +12,17 @@ namespace kit {
 class AmountBox;
 class ChoiceBox;
 class EnterChain;
+class EntryController;
 } // namespace kit
 
 namespace orders {
 
-// The order a picking window adds lines to, and what follows each added line.
+struct OrderLine;
+
+// The order a picking window adds lines to. The windows that show its lines follow the order
+// store, which announces each line added.
 struct PartLineTarget {
     std::function<QVariant()> orderId; // ID_REPARATION of the order; null when there is none
-    // Shows the line just written, given its key (ID_RP), among the lines the caller shows.
-    std::function<void(const QVariant& line)> lineAdded;
 };
 
 // How the boxes are prepared for the next line once one has been written.
@@ -30,8 +32,9 @@ struct NextLineReset {
 };
 
 // A picking window that writes part lines: the search, then quantity, unit, who did the work,
-// unit price and observation; each "Valider" writes one REPARATION_PIECES row through
-// REPARATION_PIECES_INS and the window stays open for the next line.
+// unit price and observation; each "Valider" adds one line to the order through the order
+// store (REPARATION_PIECES_INS) and the window stays open for the next line. A save runs in
+// the entry controller's save scope: a second click on "Valider" never writes the line twice.
 class PartLineWindow : public PartPicker {
     Q_OBJECT
 public:
@@ -43,9 +46,8 @@ public:
     QComboBox* rate() const { return rate_; }
     QLineEdit* observation() const { return observation_; }
 
-    // The two amounts of a line, in floating point and in this order, never rounded.
-    static double amountBeforeTax(double unitPrice, double quantity);
-    static double amountWithTax(int rate, double unitPrice, double quantity);
+    // The line the boxes give, for the order the window adds to.
+    OrderLine line() const;
 
 public slots:
     // Checks the boxes, writes the line and prepares the next one; false when nothing was written.
@@ -63,6 +65,8 @@ protected:
 private:
     void pickCurrentRow();
     bool refuse(QWidget* box, const QString& message);
+    bool check();
+    bool writeLine();
     void prepareNextLine();
 
     PartLineTarget target_;
@@ -77,7 +81,7 @@ private:
     QLineEdit* observation_ = nullptr;
     QPushButton* validate_ = nullptr;
     kit::EnterChain* enterChain_ = nullptr;
-    bool saving_ = false;
+    kit::EntryController* entry_ = nullptr;
 };
 
 } // namespace orders

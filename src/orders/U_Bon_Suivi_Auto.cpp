@@ -1,7 +1,6 @@
 #include "orders/U_Bon_Suivi_Auto.h"
 
 #include "dataaccess/Dataset.h"
-#include "dataaccess/StoredProc.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
@@ -12,13 +11,15 @@
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
 #include "orders/OrderHeader.h"
+#include "orders/OrderLines.h"
 #include "orders/OrderLook.h"
+#include "orders/OrderStore.h"
+#include "orders/OrderWrite.h"
 #include "orders/PartLineWindow.h"
 #include "orders/U_Choix_Operation_entretion.h"
 
 #include <QDate>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -41,55 +42,55 @@ const QColor& headerColour = orderLook::header;
 
 TF_Bon_Suivi_Auto::TF_Bon_Suivi_Auto(da::Connection& connection, QWidget* parent)
     : QWidget(parent), connection_(connection),
-      lines_(
-          new da::Dataset(&connection, QStringLiteral("REPARATION_PIECES"),
-                          QStringLiteral("select ID_RP, ID_REPARATION, ID_PIECES, LIB_PIECES, PRIX_U_PIECES, "
-                                         "QTE_PIECES, TVA_PIECES, MONTANT_HT_PIECES, MONTANT_TTC_PIECES, "
-                                         "OBSERVATION_PIECES,unite_pieces,TYPE_REP\n"
-                                         "from REPARATION_PIECES\nwhere ID_REPARATION = :P"),
-                          this)) {
+      lines_(new orders::OrderLines(
+          connection,
+          {.name = QStringLiteral("REPARATION_PIECES"),
+           .sql = QStringLiteral("select ID_RP, ID_REPARATION, ID_PIECES, LIB_PIECES, PRIX_U_PIECES, "
+                                 "QTE_PIECES, TVA_PIECES, MONTANT_HT_PIECES, MONTANT_TTC_PIECES, "
+                                 "OBSERVATION_PIECES,unite_pieces,TYPE_REP\n"
+                                 "from REPARATION_PIECES\nwhere ID_REPARATION = :P"),
+           .sortField = {},
+           .currentOnAdd = true},
+          this)) {
     setObjectName(QStringLiteral("TF_Bon_Suivi_Auto"));
     setWindowTitle(tr("Suivi Véhicule"));
     setFont(QFont(QStringLiteral("Carlito"), 11));
-    lines_->setParam(QStringLiteral("P"), QVariant(QMetaType::fromType<int>()));
-    // A removed line is dropped by its key alone, without reading the order's lines again.
-    lines_->setKeyFields({QStringLiteral("ID_RP")});
     entry_ = new kit::EntryController(
         this, {.prepareNew = [this] { prepareNewOrder(); },
                .check = [this] { return header_->check(this); },
                .write = [this] { return insertHeader(); },
                .afterSave = [this] { reloadLines(); },
                .showState = [this](auto state, auto previous) { showState(state, previous); }});
+    connect(lines_, &orders::OrderLines::readFailed, this,
+            [this](const QString& message) { kit::ErrorDisplay::show(message, this); });
     buildLayout();
-    buildEnterChains();
     header_->openLists();
     entry_->showState();
 }
 
 TF_Bon_Suivi_Auto::~TF_Bon_Suivi_Auto() = default;
 
+da::Dataset* TF_Bon_Suivi_Auto::lines() const {
+    return lines_->lines();
+}
+
 da::Dataset* TF_Bon_Suivi_Auto::list(const QString& name) const {
-    return name == lines_->name() ? lines_ : header_->list(name);
+    return name == lines()->name() ? lines() : header_->list(name);
 }
 
 QVariant TF_Bon_Suivi_Auto::currentOrderId() const {
-    return orderId_->text().isEmpty() ? QVariant() : QVariant(orderId_->text().toInt());
+    return order_;
 }
 
 TF_Bon_Suivi_Auto::State TF_Bon_Suivi_Auto::state() const {
     if (entry_->isEntering())
         return State::HeaderEntry;
-    return currentOrderId().isNull() ? State::Waiting : State::LineEntry;
+    return order_.isNull() ? State::Waiting : State::LineEntry;
 }
 
 orders::PartLineTarget TF_Bon_Suivi_Auto::lineTarget() {
     QPointer<TF_Bon_Suivi_Auto> self(this);
-    return {.orderId = [self] { return self ? self->currentOrderId() : QVariant(); },
-            .lineAdded =
-                [self](const QVariant& line) {
-                    if (self)
-                        self->showAddedLine(line);
-                }};
+    return {.orderId = [self] { return self ? self->currentOrderId() : QVariant(); }};
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -102,9 +103,6 @@ void TF_Bon_Suivi_Auto::buildLayout() {
     layout->addWidget(buildHeader());
     layout->addWidget(buildLines(), 1);
     layout->addWidget(buildBottomBar());
-    orderId_ = new QLineEdit(this);
-    orderId_->setObjectName(QStringLiteral("EditIdReparation"));
-    orderId_->hide();
 }
 
 QWidget* TF_Bon_Suivi_Auto::buildButtonBar() {
@@ -155,40 +153,11 @@ QWidget* TF_Bon_Suivi_Auto::buildHeader() {
     headerFrame_ = new QFrame(this);
     headerFrame_->setObjectName(QStringLiteral("cxGroupBox1"));
     fill(headerFrame_, headerColour);
-    header_ = new orders::OrderHeader(
-        connection_, headerFrame_,
-        {.bySubdivision = true, .vehicleTable = true, .providerPlusName = QStringLiteral("cxButton5")});
+    header_ = new orders::OrderHeader(connection_, headerFrame_, orders::HeaderForm::entryScreen());
+    header_->layOut();
+    header_->enterChain(QStringLiteral("E5"))->setFinalAction([this] { focusAfterDriver(); });
+    header_->enterChain(QStringLiteral("E14"))->setFinalAction([this] { saveHeader(); });
     const orders::OrderHeader& h = *header_;
-    using orders::captionedBox;
-
-    auto* grid = new QGridLayout(headerFrame_);
-    grid->setContentsMargins(14, 8, 14, 8);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(6);
-    grid->addWidget(captionedBox(tr("Date. Maintenance"), h.E10, headerFrame_), 0, 0);
-    grid->addWidget(captionedBox(tr("N°"), h.E1, headerFrame_), 0, 1);
-    grid->addWidget(captionedBox(tr("Type. Maintenance"), h.E20, headerFrame_), 0, 2);
-    grid->addWidget(captionedBox(tr("Annexe"), h.E3, headerFrame_, h.plusSubdivision()), 1, 0);
-    grid->addWidget(captionedBox(tr("Véhicule"), h.E4, headerFrame_, h.plusVehicle()), 1, 1);
-    grid->addWidget(captionedBox(tr("Chauffeur"), h.E5, headerFrame_, h.plusDriver()), 1, 2);
-    grid->addWidget(h.providerPanel(), 2, 0);
-    grid->addWidget(h.workshopPanel(), 2, 1);
-    auto* order = new QHBoxLayout;
-    order->addWidget(captionedBox(tr("Num Commande"), h.E7, headerFrame_), 1);
-    order->addWidget(captionedBox(tr("Date Commande"), h.E8, headerFrame_));
-    grid->addLayout(order, 2, 2);
-    grid->addWidget(captionedBox(tr("Observation"), h.E11, headerFrame_), 3, 0, 1, 3);
-
-    auto* invoice = new QHBoxLayout;
-    invoice->setSpacing(14);
-    invoice->addWidget(captionedBox(tr("N° Facture"), h.E15, headerFrame_), 1);
-    invoice->addWidget(captionedBox(tr("Date Facture"), h.E16, headerFrame_));
-    invoice->addWidget(captionedBox(tr("Mode. Paiment"), h.E12, headerFrame_), 1);
-    invoice->addWidget(captionedBox(tr("Délai de reglement"), h.E13, headerFrame_));
-    invoice->addWidget(captionedBox(tr("Observation"), h.E14, headerFrame_), 2);
-    grid->addLayout(invoice, 4, 0, 1, 3);
-    for (int c = 0; c < 3; ++c)
-        grid->setColumnStretch(c, 1);
 
     // A date that cannot be read is taken as today.
     connect(h.E10, &QLineEdit::editingFinished, this, [this] { maintenanceDate(); });
@@ -198,7 +167,7 @@ QWidget* TF_Bon_Suivi_Auto::buildHeader() {
 QWidget* TF_Bon_Suivi_Auto::buildLines() {
     grid_ = new kit::Grid(this);
     grid_->setObjectName(QStringLiteral("cxGrid1"));
-    grid_->setDataset(lines_);
+    grid_->setDataset(lines());
     grid_->setColumns({
         {.field = QStringLiteral("ID_REPARATION"), .caption = tr("N° R"), .width = 60, .visible = false},
         {.field = QStringLiteral("ID_PIECES"), .caption = tr("N° P"), .width = 60, .visible = false},
@@ -228,7 +197,11 @@ QWidget* TF_Bon_Suivi_Auto::buildLines() {
          {QStringLiteral("MONTANT_HT_PIECES"), kit::GridSummary::Sum, QStringLiteral("0.00")},
          {QStringLiteral("MONTANT_TTC_PIECES"), kit::GridSummary::Sum, QStringLiteral("0.00")}});
     grid_->setAutoWidth(true);
-    connect(lines_, &da::Dataset::currentRowChanged, this, [this] { followLines(); });
+    // The amount follows the grid's total as the lines come, change and go.
+    connect(lines(), &QAbstractItemModel::modelReset, this, &TF_Bon_Suivi_Auto::showTotal);
+    connect(lines(), &QAbstractItemModel::rowsInserted, this, &TF_Bon_Suivi_Auto::showTotal);
+    connect(lines(), &QAbstractItemModel::rowsRemoved, this, &TF_Bon_Suivi_Auto::showTotal);
+    connect(lines(), &QAbstractItemModel::dataChanged, this, &TF_Bon_Suivi_Auto::showTotal);
     return grid_;
 }
 
@@ -254,16 +227,6 @@ QWidget* TF_Bon_Suivi_Auto::buildBottomBar() {
     row->addWidget(label);
     row->addWidget(E9);
     return bar;
-}
-
-void TF_Bon_Suivi_Auto::buildEnterChains() {
-    const orders::OrderHeader& h = *header_;
-    auto* names = new kit::EnterChain({h.E1, h.E3, h.E4, h.E5}, this);
-    names->setFinalAction([this] { focusAfterDriver(); });
-    new kit::EnterChain({h.E7, h.E8}, this);
-    new kit::EnterChain({h.E10, h.E11, h.E15, h.E16}, this);
-    auto* payment = new kit::EnterChain({h.E12, h.E13, h.E14}, this);
-    payment->setFinalAction([this] { saveHeader(); });
 }
 
 // ---- states ---------------------------------------------------------------------------------
@@ -306,7 +269,7 @@ void TF_Bon_Suivi_Auto::newMaintenance() {
     prepareNewOrder();
     header_->E21->setKeyValue(workshop);
     header_->E20->setText(type);
-    orderId_->clear();
+    order_ = QVariant();
     entry_->showState();
 }
 
@@ -342,43 +305,23 @@ bool TF_Bon_Suivi_Auto::writeHeader() {
 
 bool TF_Bon_Suivi_Auto::insertHeader() {
     maintenanceDate();
-    da::StoredProc insert(connection_, QStringLiteral("REPARATION_INS"));
-    const QVariantHash values = header_->parameters();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        insert.set(it.key(), it.value());
-    const QVariantHash outputs = insert.execute();
-    // The key of the row this very call inserted, never "the newest row" another station may have added.
-    orderId_->setText(outputs.value(QStringLiteral("NOUVELLE_CLE")).toString());
+    QVariant order;
+    if (!orders::runOrderWrite(
+            this, [&] { order = orders::OrderStore::of(connection_).addOrder(header_->parameters()); }))
+        return false;
+    order_ = order;
     return true;
 }
 
 // ---- lines ----------------------------------------------------------------------------------
 
 void TF_Bon_Suivi_Auto::reloadLines() {
-    lines_->close();
-    lines_->setParam(QStringLiteral("P"), currentOrderId());
-    kit::ErrorDisplay::run([this] { lines_->open(); }, this);
-    followLines();
+    kit::ErrorDisplay::run([this] { lines_->show(order_); }, this);
 }
 
-void TF_Bon_Suivi_Auto::showAddedLine(const QVariant& line) {
-    // Only the new line is read, and it comes in as one inserted row: the grid keeps its place
-    // and its footer follows row by row.
-    const int row = line.isNull() ? -1 : lines_->refreshKey({{QStringLiteral("ID_RP"), line}});
-    if (row < 0) {
-        reloadLines();
-        return;
-    }
-    lines_->setCurrentRow(row);
-    followLines();
-}
-
-void TF_Bon_Suivi_Auto::followLines() {
-    // Without lines the order has no amount: the box never keeps a removed line's total.
-    double total = 0;
-    for (int row = 0; row < lines_->count(); ++row)
-        total += lines_->value(row, QStringLiteral("MONTANT_TTC_PIECES")).toDouble();
-    E9->setAmount(total);
+void TF_Bon_Suivi_Auto::showTotal() {
+    // The grid's total of the lines; without lines the order has no amount.
+    E9->setAmount(grid_->summaryValue(QStringLiteral("MONTANT_TTC_PIECES")));
 }
 
 void TF_Bon_Suivi_Auto::insertPart() {
@@ -389,19 +332,12 @@ void TF_Bon_Suivi_Auto::insertPart() {
 }
 
 void TF_Bon_Suivi_Auto::removePart() {
-    if (state() != State::LineEntry || lines_->currentRow() < 0)
+    if (state() != State::LineEntry || lines()->currentRow() < 0)
         return;
     if (kit::dialogs().message(this, kit::DialogService::Icon::Question, windowTitle(),
                                tr("Voulez vous supprimer L'Opération.........."),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QVariant line = lines_->field(QStringLiteral("ID_RP"));
-    kit::ErrorDisplay::run(
-        [&] {
-            connection_.execute(QStringLiteral("delete from REPARATION_PIECES where (ID_RP=:ID_RP)"),
-                                {{QStringLiteral("ID_RP"), line}});
-            lines_->refreshKey({{QStringLiteral("ID_RP"), line}});
-        },
-        this);
-    followLines();
+    const QVariant line = lines()->field(QStringLiteral("ID_RP"));
+    orders::runOrderWrite(this, [&] { orders::OrderStore::of(connection_).removeLine(line); });
 }

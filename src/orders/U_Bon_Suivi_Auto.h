@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QFrame;
-class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 
@@ -22,12 +21,14 @@ class Grid;
 
 namespace orders {
 class OrderHeader;
+class OrderLines;
 struct PartLineTarget;
 } // namespace orders
 
 // The entry of a new repair order, embedded in the main window: the header is saved at once
-// through REPARATION_INS, then part lines are added to that order one by one through the
-// picking window and listed below with their totals.
+// through the order store (REPARATION_INS), then part lines are added to that order one by
+// one through the picking window and listed below with their totals, as the store announces
+// them.
 class TF_Bon_Suivi_Auto : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +46,7 @@ public:
     State state() const;
     // ID_REPARATION of the order whose lines are entered; null before the first header save.
     QVariant currentOrderId() const;
-    da::Dataset* lines() const { return lines_; }
+    da::Dataset* lines() const;
     da::Dataset* list(const QString& name) const;
     orders::OrderHeader* header() const { return header_; }
     // What the picking window needs of this screen.
@@ -60,8 +61,6 @@ public slots:
     void removePart();     // "Retirer une Piece"
     void newMaintenance(); // "Nouvelle Maintenance"
     void reloadLines();    // the lines of the current order, read again
-    // The line with that key (ID_RP), just added to the current order, read and shown alone.
-    void showAddedLine(const QVariant& line);
 
 private:
     void buildLayout();
@@ -69,23 +68,23 @@ private:
     QWidget* buildButtonBar();
     QWidget* buildLines();
     QWidget* buildBottomBar();
-    void buildEnterChains();
 
     void prepareNewOrder();
     void showState(kit::EntryController::State state, kit::EntryController::State previous);
     bool insertHeader();
-    void followLines();
+    void showTotal();
     void focusAfterDriver();
     QVariant maintenanceDate();
 
     da::Connection& connection_;
-    da::Dataset* lines_;
+    orders::OrderLines* lines_;
     orders::OrderHeader* header_ = nullptr;
     kit::EntryController* entry_ = nullptr;
+    // ID_REPARATION of the order saved by the last "Valider"; null while none is.
+    QVariant order_;
 
     QFrame* headerFrame_ = nullptr;
     kit::AmountBox* E9 = nullptr;
-    QLineEdit* orderId_ = nullptr;
     kit::Grid* grid_ = nullptr;
 
     QPushButton* B1 = nullptr;

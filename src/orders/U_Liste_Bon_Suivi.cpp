@@ -10,7 +10,10 @@
 #include "kit/Grid.h"
 #include "kit/ProgressDisplay.h"
 #include "orders/OrderDocuments.h"
+#include "orders/OrderLines.h"
 #include "orders/OrderLook.h"
+#include "orders/OrderStore.h"
+#include "orders/OrderWrite.h"
 #include "orders/U_Modifier_Bon.h"
 #include "orders/U_Modifier_Operation_entretion.h"
 #include "orders/U_Modifier_Operation_entretion2.h"
@@ -30,35 +33,8 @@
 namespace {
 
 using orderLook::commandButton;
-
 using orderLook::fill;
-
-// The order columns of REPARATION, then the current data of the order's provider, one scalar
-// subquery per column: no join, so an order without a provider (an internal one) is listed too.
-QString orderSelect() {
-    static const QString select = [] {
-        QString sql = QStringLiteral(
-            "select ID_REPARATION, NUM_BON_COMMANDE, DATE_BON_COMMANDE, DATE_ACHEVEMENT, TYPE_REPARATION, "
-            "NOM_ENTRETIEN, MONTANT_REPARATION, OBSERVATION_REPARATION, NUM_REPARATION, LEB_SUBDIVISION, "
-            "IMATRTICULE_VEHICULE, NOM_VEHICULE, NOM_CHAUFFEUR, ID_ENTRETIEN, INTERNE, EXTERNE, "
-            "MODE_PAIMENT, DATE_PAIMENT, NUM_CHEQUE, NUM_FACTURE, LETTRE_FACTURE, DATE_FACTURE, "
-            "TYPE_VEHICULE, INT_EXT, NOM_ENTRETIEN_INTERNE, MAT_SERIE");
-        const char* providerColumns[] = {"NOM_ENTRETIEN",    "ADRESSE_ENTRETIEN",  "TEL_ENTRETIEN",
-                                         "FAX_ENTRETIEN",    "ACTIVITE_ENTRETIEN", "RC_ENTRETIEN",
-                                         "NIF_ENTRETIEN",    "NIS_ENTRETIEN",      "ART_ENTRETIEN",
-                                         "NATURE_ENTRETIEN", "RIB_ENTRETIEN",      "BANQUE_ENTRETIEN"};
-        for (const char* column : providerColumns)
-            sql += QStringLiteral(",\n(select %1 from ENTRETIEN where REPARATION.ID_ENTRETIEN = "
-                                  "ENTRETIEN.ID_ENTRETIEN )")
-                       .arg(QLatin1String(column));
-        return sql + QStringLiteral("\nfrom REPARATION");
-    }();
-    return select;
-}
-
-const QString kPeriodCondition = QStringLiteral("\nwhere (DATE_BON_COMMANDE between :d and :d1)");
-const QString kOldestFirst = QStringLiteral("\nOrder by DATE_BON_COMMANDE");
-const QString kNewestFirst = QStringLiteral("\nOrder by DATE_BON_COMMANDE Desc");
+using orderLook::toolButton;
 
 const QString kLineSelect = QStringLiteral(
     "select ID_RP, ID_REPARATION, ID_PIECES, LIB_PIECES, PRIX_U_PIECES, QTE_PIECES, TVA_PIECES, "
@@ -66,23 +42,9 @@ const QString kLineSelect = QStringLiteral(
     "(select LIB_PIECES from PIECES where PIECES.ID_PIECES = REPARATION_PIECES.ID_PIECES)\n"
     "from REPARATION_PIECES");
 
-const QString kDeleteOrder = QStringLiteral("delete from REPARATION\nwhere (ID_REPARATION=:ID_REPARATION)");
-const QString kDeleteLine = QStringLiteral("delete from REPARATION_PIECES where (ID_RP=:ID_RP)");
-
 const QColor titleColour(17, 78, 158);
 const QColor commandColour(255, 228, 81);
 const QColor captionColour(13, 51, 89);
-
-QToolButton* toolButton(const QString& name, const QString& caption) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(30);
-    return button;
-}
 
 // The designer glyph of the title bar's button: a sheet with a pencil across it.
 QIcon designIcon() {
@@ -131,14 +93,15 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
                                        QWidget* parent)
     : QWidget(parent), connection_(connection), currentUserKey_(std::move(currentUserKey)),
       orders_(new da::Dataset(&connection, QStringLiteral("BON_SUIVI"), {}, this)),
-      lines_(new da::Dataset(
-          &connection, QStringLiteral("Liste_operation"),
-          kLineSelect + QStringLiteral("\nwhere ID_REPARATION = :P order by TYPE_REP desc"), this)),
-      externalLines_(new da::Dataset(
-          &connection, QStringLiteral("Liste_operation_externe"),
-          kLineSelect +
-              QStringLiteral("\nwhere (ID_REPARATION = :P) and (TYPE_REP ='Externe') order by TYPE_REP"),
+      lines_(new orders::OrderLines(
+          connection,
+          {.name = QStringLiteral("Liste_operation"),
+           .sql = kLineSelect + QStringLiteral("\nwhere ID_REPARATION = :P order by TYPE_REP desc"),
+           .sortField = QStringLiteral("TYPE_REP")},
           this)),
+      // The outside-work lines of the same order, for the documents.
+      externalLines_(lines_->addView(QStringLiteral("Liste_operation_externe"), QStringLiteral("TYPE_REP"),
+                                     QStringLiteral("Externe"))),
       documents_(std::make_unique<orders::OrderDocuments>(connection, this)) {
     setObjectName(QStringLiteral("TF_Liste_Bon_Suivi"));
     setWindowTitle(QStringLiteral("FICHE DE SUIVI"));
@@ -146,16 +109,10 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
 
     // A saved order or line is read again alone, by its key.
     orders_->setKeyFields({QStringLiteral("ID_REPARATION")});
-    orders_->setRowSql(orderSelect() + QStringLiteral("\nwhere ID_REPARATION = :ID_REPARATION"));
-    lines_->setKeyFields({QStringLiteral("ID_RP")});
-    lines_->setRowSql(kLineSelect + QStringLiteral("\nwhere ID_RP = :ID_RP"));
-    externalLines_->setKeyFields({QStringLiteral("ID_RP")});
-    externalLines_->setRowSql(kLineSelect +
-                              QStringLiteral("\nwhere (ID_RP = :ID_RP) and (TYPE_REP ='Externe')"));
-    for (da::Dataset* set : {lines_, externalLines_})
-        set->setParam(QStringLiteral("P"), 0);
+    orders_->setRowSql(orders::OrderListing::rowSql());
+    lines()->setRowSql(kLineSelect + QStringLiteral("\nwhere ID_RP = :ID_RP"));
     // The documents print the order under the cursor with its lines, as listed at that moment.
-    documents_->bind(orders_, lines_, externalLines_);
+    documents_->bind(orders_, lines(), externalLines_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,12 +132,26 @@ TF_Liste_Bon_Suivi::TF_Liste_Bon_Suivi(da::Connection& connection, std::function
 
     connect(orders_, &da::Dataset::currentRowChanged, this, [this] { followOrder(false); });
     connect(orders_, &QAbstractItemModel::dataChanged, this, [this] { showObservations(); });
-    connect(lines_, &da::Dataset::currentRowChanged, this, [this] { showObservations(); });
-    connect(lines_, &QAbstractItemModel::dataChanged, this, [this] { showObservations(); });
+    connect(lines(), &da::Dataset::currentRowChanged, this, [this] { showObservations(); });
+    connect(lines(), &QAbstractItemModel::dataChanged, this, [this] { showObservations(); });
     connect(cxGrid1, &kit::Grid::rowClicked, this, [this] { followOrder(true); });
+    followStore();
 }
 
 TF_Liste_Bon_Suivi::~TF_Liste_Bon_Suivi() = default;
+
+da::Dataset* TF_Liste_Bon_Suivi::lines() const {
+    return lines_->lines();
+}
+
+void TF_Liste_Bon_Suivi::followStore() {
+    orders::OrderStore& store = orders::OrderStore::of(connection_);
+    // A changed or removed order is read again alone: the range, the filter and the cursor stay.
+    connect(&store, &orders::OrderStore::orderChanged, this, &TF_Liste_Bon_Suivi::refreshOrder);
+    connect(&store, &orders::OrderStore::orderRemoved, this, &TF_Liste_Bon_Suivi::refreshOrder);
+    connect(lines_, &orders::OrderLines::readFailed, this,
+            [this](const QString& message) { kit::ErrorDisplay::show(message, this); });
+}
 
 da::Dataset* TF_Liste_Bon_Suivi::companyHeader() const {
     return documents_->company();
@@ -217,21 +188,6 @@ QWidget* TF_Liste_Bon_Suivi::buildTitleBar() {
     designButton_->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(designButton_);
     return bar;
-}
-
-void TF_Liste_Bon_Suivi::attachRightClickMenu(QToolButton* button, QMenu* menu) {
-    // The right-click menu also opens from the keyboard's menu key.
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(button, &QWidget::customContextMenuRequested, menu,
-            [button, menu](const QPoint& pos) { menu->popup(button->mapToGlobal(pos)); });
-}
-
-QToolButton* TF_Liste_Bon_Suivi::printButton(const QString& name, const QString& text) {
-    QToolButton* button = toolButton(name, text);
-    button->installEventFilter(this);
-    // Room for the drop-down arrow beside the caption.
-    button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 16px 2px 8px; }"));
-    return button;
 }
 
 QWidget* TF_Liste_Bon_Suivi::buildCommandBar() {
@@ -271,46 +227,14 @@ QWidget* TF_Liste_Bon_Suivi::buildCommandBar() {
     // Enter in "Au" lists the range.
     connect(cxDateEdit3, &QLineEdit::returnPressed, this, &TF_Liste_Bon_Suivi::listPeriod);
 
-    cxButton1 = printButton(QStringLiteral("cxButton1"), QStringLiteral("Bon Réparation"));
-    auto* withPrices = new QMenu(cxButton1);
-    withPrices->setObjectName(QStringLiteral("PopupMenu2"));
-    using Document = orders::OrderDocuments::Document;
-    using Template = orders::OrderDocuments::Template;
-    const auto print = [this](QMenu* menu, const QString& text, Document document) {
-        connect(menu->addAction(text), &QAction::triggered, this,
-                [this, document] { documents_->preview(document); });
-    };
-    const auto design = [this](QMenu* menu, const QString& text, Template which) {
-        connect(menu->addAction(text), &QAction::triggered, this,
-                [this, which] { documents_->design(which); });
-    };
-    print(withPrices, QStringLiteral("Avec Prix et Quantité"), Document::RepairWithPrices);
-    print(withPrices, QStringLiteral("Sans Prix et Quantité"), Document::RepairWithoutPrices);
-    cxButton1->setMenu(withPrices);
-    cxButton1->setPopupMode(QToolButton::InstantPopup);
-    auto* orderModels = new QMenu(cxButton1);
-    orderModels->setObjectName(QStringLiteral("PopupMenu3"));
-    design(orderModels, QStringLiteral("Modifier le Modele Bon de Réparation ( Avec Prix et Quantité )"),
-           Template::RepairWithPrices);
-    design(orderModels, QStringLiteral("Modifier le Modele Bon de Réparation ( Sans Prix et Quantité  )"),
-           Template::RepairWithoutPrices);
-    attachRightClickMenu(cxButton1, orderModels);
-
-    cxButton6 = printButton(QStringLiteral("cxButton6"), QStringLiteral("Facture"));
-    auto* invoiceModel = new QMenu(cxButton6);
-    invoiceModel->setObjectName(QStringLiteral("PopupMenu4"));
-    design(invoiceModel, QStringLiteral("Modifier le Modele"), Template::Invoice);
-    attachRightClickMenu(cxButton6, invoiceModel);
-    connect(cxButton6, &QToolButton::clicked, this, [this] { documents_->preview(Document::Invoice); });
-
-    cxButton7 = printButton(QStringLiteral("cxButton7"), QStringLiteral("Bon de Mantenance"));
-    auto* voucherModel = new QMenu(cxButton7);
-    voucherModel->setObjectName(QStringLiteral("PopupMenu5"));
-    design(voucherModel, QStringLiteral("Modifier le Modele"), Template::Voucher);
-    attachRightClickMenu(cxButton7, voucherModel);
-    connect(cxButton7, &QToolButton::clicked, this, [this] { documents_->preview(Document::Voucher); });
+    const orders::OrderDocuments::Commands print = documents_->makeCommands(this);
+    cxButton1 = print.repair;
+    cxButton6 = print.invoice;
+    cxButton7 = print.voucher;
+    for (QToolButton* button : {cxButton1, cxButton6, cxButton7})
+        button->installEventFilter(this);
     connect(designButton_, &QToolButton::clicked, this,
-            [this] { documents_->design(Template::FollowUpDischarge); });
+            [this] { documents_->design(orders::OrderDocuments::Template::FollowUpDischarge); });
 
     row->addWidget(cxButton13);
     row->addSpacing(16);
@@ -408,7 +332,7 @@ QWidget* TF_Liste_Bon_Suivi::buildLineSide() {
 
     cxGrid2 = new kit::Grid;
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setDataset(lines_);
+    cxGrid2->setDataset(lines());
     const QString amount = QStringLiteral("0.00");
     cxGrid2->setColumns({
         {QStringLiteral("TYPE_REP"), QStringLiteral("Réparer"), 70},
@@ -462,8 +386,7 @@ void TF_Liste_Bon_Suivi::showEvent(QShowEvent* event) {
         cxDateEdit2->setDate(QDate::currentDate());
         cxDateEdit3->setDate(QDate::currentDate());
         // The order list gets its columns, without any row until the first listing.
-        list(orderSelect() + kPeriodCondition + kOldestFirst,
-             {{QStringLiteral("d"), QVariant()}, {QStringLiteral("d1"), QVariant()}});
+        list(orders::OrderListing::range(QVariant(), QVariant()));
     }
     readPermissions();
 }
@@ -511,55 +434,30 @@ void TF_Liste_Bon_Suivi::readPermissions() {
 
 // ---- listings -------------------------------------------------------------------------------
 
-std::pair<QDate, QDate> TF_Liste_Bon_Suivi::periodRange(Period period, const QDate& today) {
-    switch (period) {
-    case Period::AllOrders:
-        break;
-    case Period::Today:
-        return {today, today};
-    case Period::Yesterday:
-        return {today.addDays(-1), today.addDays(-1)};
-    case Period::ThisMonth: {
-        const QDate first(today.year(), today.month(), 1);
-        return {first, first.addDays(first.daysInMonth() - 1)};
-    }
-    case Period::LastMonth: {
-        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
-        return {first, first.addDays(first.daysInMonth() - 1)};
-    }
-    case Period::ThisYear:
-        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
-    }
-    return {};
-}
-
 void TF_Liste_Bon_Suivi::listPeriod() {
     // An empty or incomplete date is bound as null: the range then covers no day.
-    list(orderSelect() + kPeriodCondition + kOldestFirst,
-         {{QStringLiteral("d"), cxDateEdit2->value()}, {QStringLiteral("d1"), cxDateEdit3->value()}});
+    list(orders::OrderListing::range(cxDateEdit2->value(), cxDateEdit3->value()));
 }
 
 void TF_Liste_Bon_Suivi::listAll() {
-    list(orderSelect() + kOldestFirst, {});
+    list(orders::OrderListing::all());
 }
 
 void TF_Liste_Bon_Suivi::listMenuPeriod(Period period) {
-    if (period == Period::AllOrders) {
-        list(orderSelect() + kNewestFirst, {});
-        return;
+    const QDate today = QDate::currentDate();
+    if (period != Period::AllOrders) {
+        const auto [from, to] = orders::periodRange(period, today);
+        cxDateEdit2->setDate(from);
+        cxDateEdit3->setDate(to);
     }
-    const auto [from, to] = periodRange(period, QDate::currentDate());
-    cxDateEdit2->setDate(from);
-    cxDateEdit3->setDate(to);
-    list(orderSelect() + kPeriodCondition + kNewestFirst,
-         {{QStringLiteral("d"), from}, {QStringLiteral("d1"), to}});
+    list(orders::OrderListing::period(period, today));
 }
 
-void TF_Liste_Bon_Suivi::list(const QString& sql, const QVariantHash& params) {
-    const auto use = [this](const QString& text, const QVariantHash& values) {
-        orders_->setSql(text);
+void TF_Liste_Bon_Suivi::list(const orders::OrderListing& listing) {
+    const auto use = [this](const orders::OrderListing& shown) {
+        orders_->setSql(shown.sql);
         orders_->clearParams();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
+        for (auto it = shown.params.cbegin(); it != shown.params.cend(); ++it)
             orders_->setParam(it.key(), it.value());
     };
     const QVariant previousOrder = shownOrder_;
@@ -570,18 +468,17 @@ void TF_Liste_Bon_Suivi::list(const QString& sql, const QVariantHash& params) {
             // cancelled one leaves the orders listed before.
             kit::ProgressDisplay progress(this, QStringLiteral("Lecture des fiches de suivi..."));
             progress.watch(*orders_);
-            use(sql, params);
+            use(listing);
             // The lines are read again for whichever order comes first, the same one included.
             shownOrder_ = QVariant();
             loaded = orders_->open();
         },
         this);
     if (loaded) {
-        listedSql_ = sql;
-        listedParams_ = params;
+        listed_ = listing;
         return;
     }
-    use(listedSql_, listedParams_);
+    use(listed_);
     if (!shownOrder_.isValid())
         shownOrder_ = previousOrder;
 }
@@ -599,37 +496,30 @@ void TF_Liste_Bon_Suivi::followOrder(bool always) {
         return;
     }
     shownOrder_ = id;
-    for (da::Dataset* set : {lines_, externalLines_})
-        set->setParam(QStringLiteral("P"), id);
-    // Each set is replaced in one go; one that cannot be read shows no line of another order.
-    const bool read = kit::ErrorDisplay::run(
-        [this] {
-            lines_->open();
-            externalLines_->open();
-        },
-        this);
-    if (!read) {
-        lines_->close();
-        externalLines_->close();
-    }
+    // The lines are replaced in one go; lines that cannot be read show none of another order.
+    if (!kit::ErrorDisplay::run([&] { lines_->show(id); }, this))
+        lines()->close();
     showObservations();
 }
 
 void TF_Liste_Bon_Suivi::showObservations() {
     orderObservation_->setText(orders_->text(QStringLiteral("OBSERVATION_REPARATION")));
     orderObservation_->setCursorPosition(0);
-    lineObservation_->setText(lines_->text(QStringLiteral("OBSERVATION_PIECES")));
+    lineObservation_->setText(lines()->text(QStringLiteral("OBSERVATION_PIECES")));
     lineObservation_->setCursorPosition(0);
 }
 
 // ---- orders ---------------------------------------------------------------------------------
 
 void TF_Liste_Bon_Suivi::refreshCurrentOrder() {
-    const QVariant id = currentOrderId();
-    if (id.isNull())
+    refreshOrder(currentOrderId());
+}
+
+void TF_Liste_Bon_Suivi::refreshOrder(const QVariant& order) {
+    // Only an order the list holds: a listing shows what its range held when it was run.
+    if (order.isNull() || orders_->find({{QStringLiteral("ID_REPARATION"), order}}) < 0)
         return;
-    // The saved order alone: the range, the filter and the cursor stay as they are.
-    kit::ErrorDisplay::run([&] { orders_->refreshKey({{QStringLiteral("ID_REPARATION"), id}}); }, this);
+    kit::ErrorDisplay::run([&] { orders_->refreshKey({{QStringLiteral("ID_REPARATION"), order}}); }, this);
 }
 
 void TF_Liste_Bon_Suivi::modifyOrder() {
@@ -650,17 +540,16 @@ void TF_Liste_Bon_Suivi::openOrderDialog() {
     if (!kit::ErrorDisplay::run(
             [&] { dialog = std::make_unique<TF_Modifier_Bon>(connection_, *orders_, this); }, this))
         return;
-    if (dialog->exec() == QDialog::Accepted)
-        refreshCurrentOrder();
+    dialog->exec();
 }
 
 void TF_Liste_Bon_Suivi::deleteOrder() {
     if (orders_->currentRow() < 0)
         return;
     // The lines as the database holds them now: a line added from another workstation since
-    // the order was shown keeps the order.
-    refreshLinesOfOrder();
-    if (!lines_->isEmpty()) {
+    // the order was shown keeps the order. The store counts them again as it deletes.
+    kit::ErrorDisplay::run([this] { lines()->refresh(); }, this);
+    if (!lines()->isEmpty()) {
         kit::dialogs().message(
             this, kit::DialogService::Icon::Warning, windowTitle(),
             QStringLiteral(
@@ -672,66 +561,40 @@ void TF_Liste_Bon_Suivi::deleteOrder() {
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     const QVariant id = currentOrderId();
-    const bool deleted = kit::ErrorDisplay::run(
-        [&] {
-            connection_.execute(kDeleteOrder, {{QStringLiteral("ID_REPARATION"), id}});
-        },
-        this);
-    if (deleted)
-        kit::ErrorDisplay::run([&] { orders_->refreshKey({{QStringLiteral("ID_REPARATION"), id}}); }, this);
+    if (!orders::runOrderWrite(this, [&] { orders::OrderStore::of(connection_).removeOrder(id); }))
+        // A line came meanwhile: it is shown under its order.
+        kit::ErrorDisplay::run([this] { lines()->refresh(); }, this);
 }
 
 // ---- lines ----------------------------------------------------------------------------------
 
-void TF_Liste_Bon_Suivi::refreshLinesOfOrder() {
-    kit::ErrorDisplay::run(
-        [this] {
-            lines_->refresh();
-            externalLines_->refresh();
-        },
-        this);
-}
-
 void TF_Liste_Bon_Suivi::addLine() {
     if (orders_->currentRow() < 0)
         return;
-    TF_Modifier_Operation_entretion picking(connection_, orders_, lines_, this);
+    TF_Modifier_Operation_entretion picking(connection_, orders_, this);
     picking.exec();
-    // The picking window re-reads the lines after each one it adds; the outside-work set too.
-    kit::ErrorDisplay::run([this] { externalLines_->refresh(); }, this);
 }
 
 void TF_Liste_Bon_Suivi::modifyLine() {
-    if (lines_->currentRow() < 0)
+    if (lines()->currentRow() < 0)
         return;
     std::unique_ptr<TF_Modifier_Operation_entretion2> editor;
     if (!kit::ErrorDisplay::run(
-            [&] { editor = std::make_unique<TF_Modifier_Operation_entretion2>(connection_, *lines_, this); },
+            [&] { editor = std::make_unique<TF_Modifier_Operation_entretion2>(connection_, *lines(), this); },
             this))
         return;
-    if (editor->exec() == QDialog::Accepted)
-        refreshCurrentLine();
+    editor->exec();
 }
 
 void TF_Liste_Bon_Suivi::refreshCurrentLine() {
-    const int row = lines_->currentRow();
-    if (row < 0)
+    if (lines()->currentRow() < 0)
         return;
-    const QVariant id = lines_->field(QStringLiteral("ID_RP"));
-    const QString type = lines_->text(QStringLiteral("TYPE_REP"));
-    kit::ErrorDisplay::run(
-        [&] {
-            lines_->refreshRow(row);
-            // Another "Réparer" moves the line among the others: "Interne" lines come first.
-            if (lines_->currentRow() >= 0 && lines_->text(QStringLiteral("TYPE_REP")) != type)
-                lines_->refresh();
-            externalLines_->refreshKey({{QStringLiteral("ID_RP"), id}});
-        },
-        this);
+    const QVariant id = lines()->field(QStringLiteral("ID_RP"));
+    kit::ErrorDisplay::run([&] { lines_->refreshLine(id); }, this);
 }
 
 void TF_Liste_Bon_Suivi::deleteLine() {
-    if (lines_->currentRow() < 0)
+    if (lines()->currentRow() < 0)
         return;
     if (!askDeletionPassword(this, QStringLiteral("SUPPRIMER UN OPERATION")))
         return;
@@ -739,18 +602,6 @@ void TF_Liste_Bon_Suivi::deleteLine() {
                                QStringLiteral("Voulez vous supprimer l'Operation"),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QVariant id = lines_->field(QStringLiteral("ID_RP"));
-    const bool deleted = kit::ErrorDisplay::run(
-        [&] {
-            connection_.execute(kDeleteLine, {{QStringLiteral("ID_RP"), id}});
-        },
-        this);
-    if (!deleted)
-        return;
-    kit::ErrorDisplay::run(
-        [&] {
-            lines_->refreshKey({{QStringLiteral("ID_RP"), id}});
-            externalLines_->refreshKey({{QStringLiteral("ID_RP"), id}});
-        },
-        this);
+    const QVariant id = lines()->field(QStringLiteral("ID_RP"));
+    orders::runOrderWrite(this, [&] { orders::OrderStore::of(connection_).removeLine(id); });
 }

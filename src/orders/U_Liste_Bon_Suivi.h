@@ -1,11 +1,12 @@
 #pragma once
 
+#include "orders/OrderListing.h"
+
 #include <QDate>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QCheckBox;
 class QLineEdit;
@@ -23,16 +24,18 @@ class Grid;
 } // namespace kit
 namespace orders {
 class OrderDocuments;
-}
+class OrderLines;
+} // namespace orders
 
 // "FICHE DE SUIVI": the register of repair orders. Lists the orders of a range of order dates
 // or all of them, shows the lines of the order under the cursor, and is where a stored order
-// and its lines are changed, deleted and printed. Embedded in the main window.
+// and its lines are changed, deleted and printed. Embedded in the main window. Its writes go
+// through the order store, whose announcements it follows.
 class TF_Liste_Bon_Suivi : public QWidget {
     Q_OBJECT
 public:
     // The entries of the period menu of "Tous les Fiches".
-    enum class Period { AllOrders, Today, Yesterday, ThisMonth, LastMonth, ThisYear };
+    using Period = orders::Period;
 
     // currentUserKey gives the key of the user logged in now; the operation permissions are read
     // for that user each time the window is activated.
@@ -40,13 +43,10 @@ public:
                                 QWidget* parent = nullptr);
     ~TF_Liste_Bon_Suivi() override;
 
-    // The dates a period entry puts in "Du" and "Au" on `today`; null dates for AllOrders.
-    static std::pair<QDate, QDate> periodRange(Period period, const QDate& today);
-
     // The order list, the lines of its current order (all, and the outside-work ones only) and
     // the company identity: the datasets the documents of an order are printed from.
     da::Dataset* orders() const { return orders_; }
-    da::Dataset* lines() const { return lines_; }
+    da::Dataset* lines() const;
     da::Dataset* externalLines() const { return externalLines_; }
     da::Dataset* companyHeader() const;
     orders::OrderDocuments& documents() const { return *documents_; }
@@ -65,7 +65,8 @@ public slots:
     void modifyLine();          // "Modifier Opération"
     void deleteLine();          // "Supprimer Opération"
 
-    // Reads again, after a save, the current order's row / the current line's row only.
+    // Reads the current order's row / the current line's row again, alone (the store's writes
+    // are followed by themselves; these are for changes made on another workstation).
     void refreshCurrentOrder();
     void refreshCurrentLine();
 
@@ -80,26 +81,24 @@ private:
     QWidget* buildOrderSide();
     QWidget* buildLineSide();
     QWidget* buildBottomBar();
-    QToolButton* printButton(const QString& name, const QString& caption);
-    void attachRightClickMenu(QToolButton* button, QMenu* menu);
+    void followStore();
 
-    void list(const QString& sql, const QVariantHash& params);
+    void list(const orders::OrderListing& listing);
     void followOrder(bool always);
     void showObservations();
-    void refreshLinesOfOrder();
     void openOrderDialog();
     QVariant currentOrderId() const;
+    void refreshOrder(const QVariant& order);
 
     da::Connection& connection_;
     std::function<QString()> currentUserKey_;
     da::Dataset* orders_;
-    da::Dataset* lines_;
+    orders::OrderLines* lines_;
     da::Dataset* externalLines_;
     std::unique_ptr<orders::OrderDocuments> documents_;
     QVariant shownOrder_; // the order whose lines are read; null before the first read
     // The listing shown: a cancelled or failed listing goes back to it.
-    QString listedSql_;
-    QVariantHash listedParams_;
+    orders::OrderListing listed_;
     bool started_ = false;
 
     QToolButton* cxButton13 = nullptr;

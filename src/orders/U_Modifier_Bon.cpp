@@ -1,22 +1,20 @@
 #include "orders/U_Modifier_Bon.h"
 
 #include "dataaccess/Dataset.h"
-#include "dataaccess/StoredProc.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
-#include "kit/EnterChain.h"
 #include "kit/EntryController.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
 #include "orders/OrderHeader.h"
 #include "orders/OrderLook.h"
+#include "orders/OrderStore.h"
+#include "orders/OrderWrite.h"
 
-#include <QCheckBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,7 +45,6 @@ TF_Modifier_Bon::TF_Modifier_Bon(da::Connection& connection, const da::Dataset& 
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Carlito"), 11));
     buildLayout();
-    buildEnterChain();
     entry_ = new kit::EntryController(this, {.check = [this] { return header_->check(this); },
                                              .write = [this] { return writeOrder(); },
                                              .afterSave = [this] { accept(); }});
@@ -76,24 +73,15 @@ void TF_Modifier_Bon::buildLayout() {
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("cxGroupBox1"));
     fill(frame, headerColour);
-    header_ = new orders::OrderHeader(connection_, frame, {.providerPlusName = QStringLiteral("cxButton2")});
+    header_ = new orders::OrderHeader(connection_, frame, orders::HeaderForm::modificationDialog());
     orders::OrderHeader& h = *header_;
 
-    cxTextEdit1 = new QLineEdit(frame);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxTextEdit1->hide();
     E9 = new kit::AmountBox(frame);
     E9->setObjectName(QStringLiteral("E9"));
     E9->setFixedWidth(150);
     E17 = new kit::TextBox(frame);
     E17->setObjectName(QStringLiteral("E17"));
     kit::limitToColumn(E17, connection_, QStringLiteral("REPARATION"), QStringLiteral("LETTRE_FACTURE"));
-    cxCheckBox1 = new QCheckBox(QStringLiteral("INTERNE"), frame);
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    cxCheckBox1->hide();
-    cxCheckBox2 = new QCheckBox(QStringLiteral("EXTERNE"), frame);
-    cxCheckBox2->setObjectName(QStringLiteral("cxCheckBox2"));
-    cxCheckBox2->hide();
     vehicleType_ = new QLineEdit(frame);
     vehicleType_->setObjectName(QStringLiteral("EditTypeVehicule"));
     vehicleType_->setReadOnly(true);
@@ -102,61 +90,20 @@ void TF_Modifier_Bon::buildLayout() {
     vehicleType_->setAccessibleName(tr("Type du véhicule"));
 
     kit::FieldBinder& fields = h.fields();
-    fields.bindCustom(
-        QStringLiteral("ID_REPARATION"), cxTextEdit1,
-        [this](const QVariant& v) { cxTextEdit1->setText(text(v)); },
-        [this]() -> QVariant {
-            bool ok = false;
-            const int id = cxTextEdit1->text().toInt(&ok);
-            return ok ? QVariant(id) : QVariant(QMetaType::fromType<int>());
-        },
-        [this](bool readOnly) { cxTextEdit1->setReadOnly(readOnly); });
+    fields.bindValue(QStringLiteral("ID_REPARATION"));
     fields.bindAmount(QStringLiteral("MONTANT_REPARATION"), E9);
     fields.bindText(QStringLiteral("LETTRE_FACTURE"), E17);
-    fields.bindFlag(QStringLiteral("INTERNE"), cxCheckBox1, QStringLiteral("1"), QStringLiteral("0"));
-    fields.bindFlag(QStringLiteral("EXTERNE"), cxCheckBox2, QStringLiteral("1"), QStringLiteral("0"));
+    // Never shown: "1" stays "1", anything else (null included) is written "0".
+    const auto flag = [](const QVariant& stored) {
+        return QVariant(stored.toString().trimmed() == QLatin1String("1") ? QStringLiteral("1")
+                                                                          : QStringLiteral("0"));
+    };
+    fields.bindValue(QStringLiteral("INTERNE"), flag);
+    fields.bindValue(QStringLiteral("EXTERNE"), flag);
 
-    using orders::captionedBox;
-    auto* vehicle = new QWidget(frame);
-    auto* vehicleRow = new QHBoxLayout(vehicle);
-    vehicleRow->setContentsMargins(0, 0, 0, 0);
-    vehicleRow->setSpacing(4);
-    vehicleRow->addWidget(captionedBox(tr("Véhicule"), h.E4, vehicle, h.plusVehicle()), 1);
-    vehicleRow->addWidget(vehicleType_, 0, Qt::AlignBottom);
-
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(14, 10, 14, 10);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(8);
-    grid->addWidget(captionedBox(tr("N°"), h.E1, frame), 0, 0);
-    grid->addWidget(captionedBox(tr("Réparation"), h.E20, frame), 0, 1);
-    grid->addWidget(captionedBox(tr("Date Achevement"), h.E10, frame), 0, 2, Qt::AlignLeft);
-    grid->addWidget(captionedBox(tr("Subdivision"), h.E3, frame, h.plusSubdivision()), 1, 0);
-    grid->addWidget(vehicle, 1, 1);
-    grid->addWidget(captionedBox(tr("Chauffeur"), h.E5, frame, h.plusDriver()), 1, 2);
-    grid->addWidget(h.providerPanel(), 2, 0);
-    grid->addWidget(h.workshopPanel(), 2, 1);
-    auto* order = new QHBoxLayout;
-    order->setSpacing(14);
-    order->addWidget(captionedBox(tr("Num Commande"), h.E7, frame), 1);
-    order->addWidget(captionedBox(tr("Date Commande"), h.E8, frame));
-    grid->addLayout(order, 2, 2);
-    grid->addWidget(captionedBox(tr("Montant HT"), E9, frame), 3, 0, Qt::AlignLeft);
-    grid->addWidget(captionedBox(tr("Observation"), h.E11, frame), 3, 1, 1, 2);
-    auto* invoice = new QHBoxLayout;
-    invoice->setSpacing(14);
-    invoice->addWidget(captionedBox(tr("N° Facture"), h.E15, frame), 1);
-    invoice->addWidget(captionedBox(tr("Date Facture"), h.E16, frame));
-    invoice->addWidget(captionedBox(tr("En lettre"), E17, frame), 3);
-    grid->addLayout(invoice, 4, 0, 1, 3);
-    auto* payment = new QHBoxLayout;
-    payment->setSpacing(14);
-    payment->addWidget(captionedBox(tr("Mode. Paiment"), h.E12, frame), 1);
-    payment->addWidget(captionedBox(tr("Délai de reglement"), h.E13, frame));
-    payment->addWidget(captionedBox(tr("Observation"), h.E14, frame), 3);
-    grid->addLayout(payment, 5, 0, 1, 3);
-    for (int column = 0; column < 3; ++column)
-        grid->setColumnStretch(column, 1);
+    h.layOut({{QStringLiteral("E9"), E9},
+              {QStringLiteral("E17"), E17},
+              {QStringLiteral("EditTypeVehicule"), vehicleType_}});
 
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("Panel3"));
@@ -183,12 +130,6 @@ void TF_Modifier_Bon::buildLayout() {
     layout->addWidget(bar);
 
     connect(h.E4, &QComboBox::currentIndexChanged, this, [this] { showVehicleType(); });
-}
-
-void TF_Modifier_Bon::buildEnterChain() {
-    const orders::OrderHeader& h = *header_;
-    // Enter in the lower observation does nothing: the chain ends there.
-    new kit::EnterChain({h.E7, h.E8, E9, h.E10, h.E11, h.E15, h.E16, E17, h.E12, h.E13, h.E14}, this);
 }
 
 void TF_Modifier_Bon::showOrder(const da::Dataset& orderList) {
@@ -248,22 +189,6 @@ bool TF_Modifier_Bon::save() {
 }
 
 bool TF_Modifier_Bon::writeOrder() {
-    const QVariantHash values = header_->parameters();
-    const QVariant order = values.value(QStringLiteral("ID_REPARATION"));
-    // An order deleted meanwhile from another workstation would be "updated" without a trace.
-    if (order.isNull() ||
-        connection_
-                .scalar(
-                    QStringLiteral("select count(*) from REPARATION where ID_REPARATION = :ID_REPARATION"),
-                    {{QStringLiteral("ID_REPARATION"), order}})
-                .toInt() == 0) {
-        kit::dialogs().message(this, kit::DialogService::Icon::Warning, windowTitle(),
-                               tr("Ce bon de réparation n'existe plus."));
-        return false;
-    }
-    da::StoredProc update(connection_, QStringLiteral("REPARATION_UPD"));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        update.set(it.key(), it.value());
-    update.execute();
-    return true;
+    const QVariantHash header = header_->parameters();
+    return orders::runOrderWrite(this, [&] { orders::OrderStore::of(connection_).changeOrder(header); });
 }

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -22,9 +21,10 @@ class OrderHeader;
 }
 
 // Changes the header of a stored repair order, the one current in the order list, and writes
-// it back through REPARATION_UPD. It is also where the order's amount and the invoice amount
-// in words are typed. The dialog closes accepted once the order is written; the caller reads
-// the order again.
+// it back through the order store (REPARATION_UPD). It is also where the order's amount and
+// the invoice amount in words are typed. The order's key and its INTERNE and EXTERNE flags are
+// held as data. The dialog closes accepted once the order is written; the windows that list it
+// follow the store.
 class TF_Modifier_Bon : public QDialog {
     Q_OBJECT
 public:
@@ -40,7 +40,6 @@ public slots:
 
 private:
     void buildLayout();
-    void buildEnterChain();
     void showOrder(const da::Dataset& orderList);
     void showVehicleType();
     bool writeOrder();
@@ -49,11 +48,8 @@ private:
     orders::OrderHeader* header_ = nullptr;
     kit::EntryController* entry_ = nullptr;
 
-    QLineEdit* cxTextEdit1 = nullptr; // the order's ID_REPARATION
-    kit::AmountBox* E9 = nullptr;     // "Montant HT"
-    kit::TextBox* E17 = nullptr;      // "En lettre"
-    QCheckBox* cxCheckBox1 = nullptr; // INTERNE, never shown
-    QCheckBox* cxCheckBox2 = nullptr; // EXTERNE, never shown
+    kit::AmountBox* E9 = nullptr; // "Montant HT"
+    kit::TextBox* E17 = nullptr;  // "En lettre"
     QLineEdit* vehicleType_ = nullptr;
     QPushButton* B2 = nullptr;
     QPushButton* B5 = nullptr;

@@ -13,8 +13,7 @@ class TF_Modifier_Operation_entretion : public orders::PartLineWindow {
 public:
     TF_Modifier_Operation_entretion(da::Connection& connection, orders::PartLineTarget target,
                                     QWidget* parent = nullptr);
-    // The list's order query gives the order (its current row's ID_REPARATION); its lines query
-    // is read again after each line.
-    TF_Modifier_Operation_entretion(da::Connection& connection, da::Dataset* orders, da::Dataset* lines,
+    // The order is the current row of the list's order query (its ID_REPARATION) at each line.
+    TF_Modifier_Operation_entretion(da::Connection& connection, const da::Dataset* orders,
                                     QWidget* parent = nullptr);
 };

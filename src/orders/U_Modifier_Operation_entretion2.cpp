@@ -1,7 +1,6 @@
 #include "orders/U_Modifier_Operation_entretion2.h"
 
 #include "dataaccess/Dataset.h"
-#include "dataaccess/StoredProc.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DialogService.h"
@@ -12,8 +11,10 @@
 #include "kit/TextBox.h"
 #include "orders/OrderBoxes.h"
 #include "orders/OrderHeader.h"
+#include "orders/OrderLine.h"
 #include "orders/OrderLook.h"
-#include "orders/PartLineWindow.h"
+#include "orders/OrderStore.h"
+#include "orders/OrderWrite.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Choix_Operation_entretion_Liste.h"
 
@@ -29,23 +30,6 @@ namespace {
 using orderLook::commandButton;
 
 const QString linesTable = QStringLiteral("REPARATION_PIECES");
-
-QLineEdit* hiddenNumber(const QString& name, QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->hide();
-    return box;
-}
-
-QVariant wholeNumber(const QLineEdit* box) {
-    bool ok = false;
-    const int value = box->text().toInt(&ok);
-    return ok ? QVariant(value) : QVariant(QMetaType::fromType<int>());
-}
-
-QString shown(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
 
 // Quantities are whole numbers as the picking windows write them; a stored quantity with
 // decimals is shown, and written back, as it is.
@@ -75,18 +59,10 @@ TF_Modifier_Operation_entretion2::TF_Modifier_Operation_entretion2(da::Connectio
     setFont(QFont(QStringLiteral("Carlito"), 11));
     buildLayout();
 
-    fields_.bindCustom(
-        QStringLiteral("ID_RP"), cxCurrencyEdit2,
-        [this](const QVariant& v) { cxCurrencyEdit2->setText(shown(v)); },
-        [this] { return wholeNumber(cxCurrencyEdit2); }, [](bool) {});
-    fields_.bindCustom(
-        QStringLiteral("ID_REPARATION"), cxCurrencyEdit3,
-        [this](const QVariant& v) { cxCurrencyEdit3->setText(shown(v)); },
-        [this] { return wholeNumber(cxCurrencyEdit3); }, [](bool) {});
-    fields_.bindCustom(
-        QStringLiteral("ID_PIECES"), cxCurrencyEdit4,
-        [this](const QVariant& v) { cxCurrencyEdit4->setText(shown(v)); },
-        [this] { return wholeNumber(cxCurrencyEdit4); }, [](bool) {});
+    // The line's keys and rate are part of the record but of no box.
+    fields_.bindValue(QStringLiteral("ID_RP"));
+    fields_.bindValue(QStringLiteral("ID_REPARATION"));
+    fields_.bindValue(QStringLiteral("ID_PIECES"));
     fields_.bindText(QStringLiteral("LIB_PIECES"), E66);
     fields_.bindCustom(
         QStringLiteral("QTE_PIECES"), E3, [this](const QVariant& v) { E3->setText(quantityText(v)); },
@@ -99,9 +75,8 @@ TF_Modifier_Operation_entretion2::TF_Modifier_Operation_entretion2(da::Connectio
     fields_.bindChoice(QStringLiteral("TYPE_REP"), E8);
     fields_.bindAmount(QStringLiteral("PRIX_U_PIECES"), E4);
     // A line stored without a rate counts, and is written, as rate 0.
-    fields_.bindCustom(
-        QStringLiteral("TVA_PIECES"), E5, [this](const QVariant& v) { E5->setText(shown(v)); },
-        [this]() -> QVariant { return E5->text().trimmed().toInt(); }, [](bool) {});
+    fields_.bindValue(QStringLiteral("TVA_PIECES"),
+                      [](const QVariant& rate) { return QVariant(rate.toInt()); });
     fields_.bindText(QStringLiteral("OBSERVATION_PIECES"), E11);
 
     fields_.load(lines);
@@ -119,9 +94,6 @@ TF_Modifier_Operation_entretion2::~TF_Modifier_Operation_entretion2() = default;
 
 void TF_Modifier_Operation_entretion2::buildLayout() {
     using orders::captionedBox;
-    cxCurrencyEdit2 = hiddenNumber(QStringLiteral("cxCurrencyEdit2"), this);
-    cxCurrencyEdit3 = hiddenNumber(QStringLiteral("cxCurrencyEdit3"), this);
-    cxCurrencyEdit4 = hiddenNumber(QStringLiteral("cxCurrencyEdit4"), this);
 
     E66 = new kit::TextBox(this);
     E66->setObjectName(QStringLiteral("E66"));
@@ -148,9 +120,6 @@ void TF_Modifier_Operation_entretion2::buildLayout() {
     E4 = new kit::AmountBox(this);
     E4->setObjectName(QStringLiteral("E4"));
     E4->setFixedWidth(130);
-
-    E5 = new kit::ChoiceBox({QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("19")}, this);
-    E5->setObjectName(QStringLiteral("E5"));
 
     E10 = new kit::AmountBox(this);
     E10->setObjectName(QStringLiteral("E10"));
@@ -185,9 +154,6 @@ void TF_Modifier_Operation_entretion2::buildLayout() {
     boxes->addWidget(captionedBox(tr("Unite"), E7, this));
     boxes->addWidget(captionedBox(tr("Réparer"), E8, this));
     boxes->addWidget(captionedBox(tr("Prix Unitaire"), E4, this));
-    QWidget* rate = captionedBox(tr("TVA"), E5, this);
-    rate->hide(); // lines are entered without tax
-    boxes->addWidget(rate);
     boxes->addWidget(captionedBox(tr("Montant"), E10, this));
     boxes->addStretch(1);
 
@@ -239,27 +205,8 @@ bool TF_Modifier_Operation_entretion2::check() {
 }
 
 bool TF_Modifier_Operation_entretion2::writeLine() {
-    const QVariantHash values = fields_.values();
-    const QVariant line = values.value(QStringLiteral("ID_RP"));
-    // A line deleted meanwhile from another workstation would be "updated" without a trace.
-    if (line.isNull() ||
-        connection_
-                .scalar(QStringLiteral("select count(*) from REPARATION_PIECES where ID_RP = :ID_RP"),
-                        {{QStringLiteral("ID_RP"), line}})
-                .toInt() == 0)
-        return refuse(nullptr, tr("Cette opération n'existe plus."));
-
-    const double price = values.value(QStringLiteral("PRIX_U_PIECES")).toDouble();
-    const double quantity = values.value(QStringLiteral("QTE_PIECES")).toDouble();
-    const int rate = values.value(QStringLiteral("TVA_PIECES")).toInt();
-    da::StoredProc update(connection_, QStringLiteral("REPARATION_PIECES_UPD"));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        update.set(it.key(), it.value());
-    update.set(QStringLiteral("MONTANT_HT_PIECES"), orders::PartLineWindow::amountBeforeTax(price, quantity))
-        .set(QStringLiteral("MONTANT_TTC_PIECES"),
-             orders::PartLineWindow::amountWithTax(rate, price, quantity));
-    update.execute();
-    return true;
+    const orders::OrderLine line = orders::OrderLine::fromParameters(fields_.values());
+    return orders::runOrderWrite(this, [&] { orders::OrderStore::of(connection_).changeLine(line); });
 }
 
 void TF_Modifier_Operation_entretion2::changePart() {
@@ -269,7 +216,7 @@ void TF_Modifier_Operation_entretion2::changePart() {
     if (picking.exec() != QDialog::Accepted)
         return;
     const TF_Choix_Operation_entretion_Liste::Part& part = picking.chosenPart();
-    cxCurrencyEdit4->setText(shown(part.id));
+    fields_.show({{QStringLiteral("ID_PIECES"), part.id}});
     E66->setText(part.label);
     E7->setText(part.unit);
 }

@@ -20,8 +20,9 @@ class EntryController;
 
 // Changes one stored part line, the one current in the order list's lines: quantity, unit,
 // who did the work, unit price, observation, and the catalogue part through "Changer le
-// Produit". "Valider" writes the line with its amounts computed again through
-// REPARATION_PIECES_UPD and closes accepted; the caller reads the line again.
+// Produit". The line's keys and rate are held as data. "Valider" writes the line with its
+// amounts computed again through the order store (REPARATION_PIECES_UPD) and closes accepted;
+// the windows that show the line follow the store.
 class TF_Modifier_Operation_entretion2 : public QDialog {
     Q_OBJECT
 public:
@@ -48,16 +49,12 @@ private:
     kit::FieldBinder fields_;
     kit::EntryController* entry_ = nullptr;
 
-    QLineEdit* cxCurrencyEdit2 = nullptr; // ID_RP
-    QLineEdit* cxCurrencyEdit3 = nullptr; // ID_REPARATION
-    QLineEdit* cxCurrencyEdit4 = nullptr; // ID_PIECES
-    QLineEdit* E66 = nullptr;             // designation
-    QLineEdit* E3 = nullptr;              // quantity
-    kit::ChoiceBox* E7 = nullptr;         // unit
-    kit::ChoiceBox* E8 = nullptr;         // who did the work
-    kit::AmountBox* E4 = nullptr;         // unit price
-    kit::ChoiceBox* E5 = nullptr;         // VAT rate, never shown
-    kit::AmountBox* E10 = nullptr;        // the amount stored when the editor opened
-    QLineEdit* E11 = nullptr;             // observation
-    QPushButton* cxButton2 = nullptr;     // "Valider"
+    QLineEdit* E66 = nullptr;         // designation
+    QLineEdit* E3 = nullptr;          // quantity
+    kit::ChoiceBox* E7 = nullptr;     // unit
+    kit::ChoiceBox* E8 = nullptr;     // who did the work
+    kit::AmountBox* E4 = nullptr;     // unit price
+    kit::AmountBox* E10 = nullptr;    // the amount stored when the editor opened
+    QLineEdit* E11 = nullptr;         // observation
+    QPushButton* cxButton2 = nullptr; // "Valider"
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SiteFolder.h"
+
 #include <QDate>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 // and the day, written into ARCHIVE_SERVICE folders.
 class ArchiveCopy {
 public:
-    static QString folderName() { return QStringLiteral("ARCHIVE_SERVICE"); }
+    static QString folderName() { return SiteFolder::archiveFolderName(); }
 
     // year.month.day without leading zeros: 2024.5.7
     static QString dateText(const QDate& date);

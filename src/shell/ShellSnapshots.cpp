@@ -5,6 +5,7 @@
 #include "backups/U_Sauvegarde_Sortie.h"
 #include "backups/U_Sauvegardes.h"
 #include "core/Base_agence.h"
+#include "core/FolderUpgradeWindow.h"
 #include "core/Snapshot.h"
 #include "shell/AccessRights.h"
 #include "shell/GestionUtils.h"
@@ -65,6 +66,12 @@ void registerShellSnapshots(SnapshotRegistry& registry) {
                  [](TDataModule1& data) -> QWidget* { return new TGUtils(data.connection()); });
     registry.add(QStringLiteral("TOptions"),
                  [](TDataModule1& data) -> QWidget* { return new TOptions(data); });
+    registry.add(QStringLiteral("FolderUpgradeWindow"), [](TDataModule1&) -> QWidget* {
+        auto* upgrade = new FolderUpgradeWindow(QStringLiteral("EXEMPLE.TRV"));
+        upgrade->claimed(0, 1);
+        upgrade->applying(1, 3);
+        return upgrade;
+    });
     registry.add(QStringLiteral("TFsave_donne"), [](TDataModule1& data) -> QWidget* {
         auto* archive = new TFsave_donne(data, QString());
         archive->setRunOnShow(false);

@@ -3,7 +3,10 @@
 // deletion of an order and of a line, and the re-reading of single rows after a change.
 #include "OrderFixture.h"
 #include "core/DeletionPassword.h"
+#include "kit/AmountBox.h"
+#include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
+#include "kit/TextBox.h"
 #include "orders/OrderDocuments.h"
 #include "orders/U_Liste_Bon_Suivi.h"
 #include "orders/U_Modifier_Bon.h"
@@ -147,6 +150,42 @@ private slots:
         QVERIFY(f->dialogs->shown().isEmpty());
     }
 
+    // The range applies to the order date, whatever the completion date: orders whose two dates
+    // fall on either side of a bound are listed by their order date alone.
+    void rangesFollowTheOrderDateNotTheCompletionDate_data() {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QList<int>>("listed");
+        QTest::newRow("Periode") << Command([](TF_Liste_Bon_Suivi* w) {
+            w->findChild<kit::DateBox*>("cxDateEdit2")->setDate(QDate(2030, 3, 1));
+            w->findChild<kit::DateBox*>("cxDateEdit3")->setDate(QDate(2030, 3, 31));
+            w->listPeriod();
+        }) << QList<int>{111, 112};
+        QTest::newRow("Aujourd'hui") << Command([](TF_Liste_Bon_Suivi* w) {
+            w->listMenuPeriod(Period::Today);
+        }) << QList<int>{114};
+    }
+    void rangesFollowTheOrderDateNotTheCompletionDate() {
+        QFETCH(Command, command);
+        QFETCH(QList<int>, listed);
+        const QDate today = QDate::currentDate();
+        const auto add = [this](int id, const QDate& ordered, const QDate& completed) {
+            f->check->execute("insert into REPARATION (ID_REPARATION, DATE_BON_COMMANDE, DATE_ACHEVEMENT, "
+                              "INT_EXT) values (:id, :o, :c, 'interne')",
+                              {{"id", id}, {"o", ordered}, {"c", completed}});
+        };
+        add(110, QDate(2030, 2, 27), QDate(2030, 3, 10)); // ordered before the range, completed in it
+        add(111, QDate(2030, 3, 1), QDate(2030, 2, 20));  // ordered on "Du", completed before it
+        add(112, QDate(2030, 3, 31), QDate(2030, 4, 15)); // ordered on "Au", completed after it
+        add(113, QDate(2030, 4, 1), QDate(2030, 3, 15));  // ordered after the range, completed in it
+        add(114, today, today.addDays(-40));              // ordered today, completed long before
+        add(115, today.addDays(-40), today);              // completed today, ordered long before
+        open();
+        command(window.get());
+        QList<int> shown = ids(window->orders());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, listed);
+    }
+
     // Every listing command lists internal orders (no provider) with empty provider columns, and
     // the provider columns give the provider's data as it is now.
     void internalOrdersListedByEveryCommand_data() {
@@ -250,7 +289,7 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(QDate, from);
         QFETCH(QDate, to);
-        const auto range = TF_Liste_Bon_Suivi::periodRange(period, today);
+        const auto range = orders::periodRange(period, today);
         QCOMPARE(range.first, from);
         QCOMPARE(range.second, to);
     }
@@ -430,6 +469,35 @@ private slots:
             QCOMPARE(window->orders()->field("ID_REPARATION").toInt(), 401);
     }
 
+    // Another workstation adds a line while the user confirms the deletion: the order is kept
+    // with its line, which the register then shows, and the user is told why.
+    void aLineAddedWhileConfirmingKeepsTheOrder() {
+        addOrder(410, QDate(2030, 5, 1));
+        open();
+        setPeriod(QDate(2030, 5, 1), QDate(2030, 5, 31));
+        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        focusOrder(410);
+        QCOMPARE(window->lines()->count(), 0);
+        int line = 0;
+        f->dialogs->whileMessageShown([&](const ScriptedDialogs::Shown& shown) {
+            if (shown.text == "Voulez vous supprimer le Bon de Reparation")
+                line = addLine(410, "Ajoutée pendant la question", 10, "Externe");
+        });
+        f->dialogs->answer(QMessageBox::Yes);
+        QTest::mouseClick(box<QCheckBox>("cxCheckBox1"), Qt::LeftButton);
+        QTest::mouseClick(button("cxButton3"), Qt::LeftButton);
+
+        QCOMPARE(f->dialogs->messages(),
+                 QStringList({"Voulez vous supprimer le Bon de Reparation",
+                              "Vous devez d'abord supprimer les Articles liés avant de supprimer le Bon de "
+                              "reparation"}));
+        QCOMPARE(f->count("select count(*) from REPARATION where ID_REPARATION = 410"), 1);
+        QCOMPARE(f->count("select count(*) from REPARATION_PIECES where ID_REPARATION = 410"), 1);
+        QCOMPARE(ids(window->orders()), QList<int>{410});
+        QCOMPARE(ids(window->lines(), "ID_RP"), QList<int>{line});
+        QCOMPARE(window->externalLines()->count(), 1);
+    }
+
     void deleteOrderOnEmptyListDoesNothing() {
         open();
         QTest::mouseClick(box<QCheckBox>("cxCheckBox1"), Qt::LeftButton);
@@ -507,11 +575,14 @@ private slots:
         setPeriod(QDate(2030, 7, 1), QDate(2030, 7, 1));
         QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
         bool opened = false;
-        whenModal<TF_Modifier_Operation_entretion>([this, &opened](TF_Modifier_Operation_entretion* picking) {
+        whenModal<TF_Modifier_Operation_entretion>([&opened](TF_Modifier_Operation_entretion* picking) {
             opened = true;
-            // A line of this order written while the window is up, as its "Valider" does.
-            addLine(600, "Externe ajoutée", 40, "Externe");
-            picking->reject();
+            // A line of this order written by the window's "Valider".
+            picking->searchBox()->setText("Externe ajoutée");
+            picking->unitPrice()->setText("40");
+            picking->repairedBy()->setText("Externe");
+            if (picking->validateLine())
+                picking->reject();
         });
         QTest::mouseClick(button("cxButton5"), Qt::LeftButton);
         QVERIFY(opened);

@@ -4,6 +4,8 @@
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/TextBox.h"
+#include "orders/OrderLines.h"
+#include "orders/OrderStore.h"
 #include "orders/U_Choix_Operation_entretion.h"
 #include "orders/U_Choix_Operation_entretion_Liste.h"
 #include "orders/U_Modifier_Operation_entretion.h"
@@ -22,8 +24,7 @@ class TestPartPicking : public QObject {
     int linesAdded = 0;
 
     orders::PartLineTarget target() {
-        return {.orderId = [this] { return QVariant(order); },
-                .lineAdded = [this](const QVariant&) { ++linesAdded; }};
+        return {.orderId = [this] { return QVariant(order); }};
     }
     template <typename Window> std::unique_ptr<Window> open() {
         auto window = std::make_unique<Window>(f->connection(), target());
@@ -54,6 +55,8 @@ private slots:
         f = std::make_unique<OrderFixture>();
         order = f->addOrder();
         linesAdded = 0;
+        QObject::connect(&orders::OrderStore::of(f->connection()), &orders::OrderStore::lineAdded,
+                         [this] { ++linesAdded; });
     }
     void cleanup() { f.reset(); }
 
@@ -292,13 +295,17 @@ private slots:
         const int other = f->addOrder();
         da::Dataset orders(f.get()->check.get(), "BON_SUIVI",
                            "select * from REPARATION order by ID_REPARATION");
-        da::Dataset lines(f.get()->check.get(), "Liste_operation",
-                          "select * from REPARATION_PIECES where ID_REPARATION = :ID");
+        // The list's lines follow the order store of the window's connection.
+        orders::OrderLines lineModel(f->connection(),
+                                     {.name = "Liste_operation",
+                                      .sql = "select * from REPARATION_PIECES where ID_REPARATION = :P",
+                                      .sortField = {},
+                                      .currentOnAdd = false});
+        da::Dataset& lines = *lineModel.lines();
         orders.open();
         QVERIFY(orders.locate("ID_REPARATION", other));
-        lines.setParam("ID", other);
-        lines.open();
-        TF_Modifier_Operation_entretion w(f->connection(), &orders, &lines);
+        lineModel.show(other);
+        TF_Modifier_Operation_entretion w(f->connection(), &orders);
         w.searchBox()->setText("Graissage");
         w.unitPrice()->setText("100");
         QVERIFY(w.validateLine());

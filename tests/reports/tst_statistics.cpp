@@ -433,6 +433,54 @@ private slots:
         QVERIFY(!texts.join('\n').contains("Renault Kangoo"));
     }
 
+    // Orders of several vehicles and subdivisions, listed by completion date so that the groups
+    // interleave: each sheet of groups totals every group under its name, and every sheet
+    // totals the whole list, with the real templates.
+    void groupSubtotalsAndGrandTotal_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QList<std::pair<QString, double>>>("groups");
+        QTest::newRow("Par Véhicule")
+            << "Par Véhicule"
+            << QList<std::pair<QString, double>>{{"Renault Kangoo", 153.9}, {"Camion benne 19 T", 680.1}};
+        QTest::newRow("Par Subdivision")
+            << "Par Subdivision"
+            << QList<std::pair<QString, double>>{{"Annexe Centrale", 134.1},
+                                                 {"Annexe Est — Sétif", 600.0},
+                                                 {"Annexe Ouest — Bordj Bou Arréridj", 99.9}};
+        QTest::newRow("Tous") << "Tous" << QList<std::pair<QString, double>>{};
+    }
+    void groupSubtotalsAndGrandTotal() {
+        QFETCH(QString, entry);
+        using Groups = QList<std::pair<QString, double>>;
+        QFETCH(Groups, groups);
+        Window w;
+        w.f.addOrder(90, 1, 1, QDate(2032, 3, 1),
+                     {{1, "Filtre à huile", 2, 12.5}, {4, "Huile moteur", 4, 7.25}});
+        w.f.addOrder(91, 2, 3, QDate(2032, 3, 2), {{10, "Pneu", 2, 300}});
+        w.f.addOrder(92, 1, 3, QDate(2032, 3, 3), {{3, "Vidange", 1, 80.1}});
+        w.f.addOrder(93, 3, 1, QDate(2032, 3, 4), {{9, "Disque de frein AV", 3, 33.3}});
+        w.setRange(QDate(2032, 3, 1), QDate(2032, 3, 31));
+        w.click("cxButton12");
+        QCOMPARE(w.listed(), (QSet<int>{90, 91, 92, 93}));
+        QVERIFY(w.printFrom("cxButton1", entry));
+        QVERIFY2(w.f.dialogs->messages().isEmpty(), qPrintable(w.f.dialogs->messages().join('\n')));
+
+        QLocale plain = QLocale::system();
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        const QStringList texts = allTexts(w.screen->report().prepared());
+        // The amount printed right after a label.
+        const auto after = [&texts](const QString& label) {
+            for (qsizetype at = 0; at + 1 < texts.size(); ++at)
+                if (texts.at(at).trimmed() == label)
+                    return texts.at(at + 1);
+            return QStringLiteral("no %1").arg(label);
+        };
+        for (const auto& [name, total] : groups)
+            QCOMPARE(after(QStringLiteral("Total %1 :").arg(name)), plain.toString(total, 'f', 2));
+        QCOMPARE(texts.filter(QRegularExpression("^Total .* :$")).size(), groups.size());
+        QCOMPARE(after(QStringLiteral("TOTAL :")), plain.toString(834.0, 'f', 2));
+    }
+
     void printingAnEmptyListGivesAnEmptySheet() {
         Window w;
         QVERIFY(w.printFrom("cxButton6", "Tous"));

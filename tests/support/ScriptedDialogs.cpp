@@ -27,6 +27,8 @@ QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, Icon icon, const 
                                                      QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton) {
     shown_.append({QStringLiteral("message"), icon, title, text, buttons, {}});
+    if (whileShown_)
+        whileShown_(shown_.last());
     if (!answers_.isEmpty() && answers_.first().typeId() == QMetaType::Int)
         return QMessageBox::StandardButton(answers_.takeFirst().toInt());
     if (defaultButton != QMessageBox::NoButton)

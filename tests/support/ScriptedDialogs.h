@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // A dialog service for tests: answers come from a script queued beforehand, every dialog
 // shown is recorded. A dialog with no scripted answer gets its default (the default button,
@@ -28,6 +29,9 @@ public:
     void cancelInput() { answers_.append(QVariant()); }
     void answerPath(const QString& path) { answers_.append(path); }
     void answerPrinter(bool accept) { answers_.append(accept); }
+    // Runs while each message box is up, before it is answered: what happens elsewhere while
+    // the user reads it.
+    void whileMessageShown(std::function<void(const Shown&)> action) { whileShown_ = std::move(action); }
 
     const QList<Shown>& shown() const { return shown_; }
     QStringList messages() const; // texts of the message boxes shown, in order
@@ -36,6 +40,7 @@ public:
     void clear() {
         shown_.clear();
         answers_.clear();
+        whileShown_ = {};
     }
 
     QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
@@ -54,4 +59,5 @@ private:
     QString nextPath();
     QList<QVariant> answers_;
     QList<Shown> shown_;
+    std::function<void(const Shown&)> whileShown_;
 };

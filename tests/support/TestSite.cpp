@@ -7,15 +7,26 @@
 
 namespace {
 
-// One empty and one sample database per test program, copied for each test.
-QString cachedDatabase(bool sample) {
+QString resourceText(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// One database of each kind per test program, copied for each test: empty or with the sample
+// rows, of the program's version or of version 0.
+QString cachedDatabase(bool sample, bool version0 = false) {
     static QTemporaryDir cache;
-    const QString path =
-        QDir(cache.path()).filePath(sample ? QStringLiteral("sample.fdb") : QStringLiteral("empty.fdb"));
+    const QString path = QDir(cache.path())
+                             .filePath(QStringLiteral("%1%2.fdb")
+                                           .arg(sample ? QStringLiteral("sample") : QStringLiteral("empty"),
+                                                version0 ? QStringLiteral("-v0") : QString()));
     if (!QFile::exists(path)) {
-        QStringList scripts{SiteFolder::schemaScript()};
+        QStringList scripts{version0 ? resourceText(QStringLiteral(":/version0/schema.sql"))
+                                     : SiteFolder::schemaScript()};
         if (sample)
-            scripts << SiteFolder::sampleScript();
+            scripts << (version0 ? resourceText(QStringLiteral(":/version0/sample.sql"))
+                                 : SiteFolder::sampleScript());
         da::DatabaseCreator::create(path, scripts);
     }
     return path;
@@ -36,6 +47,12 @@ TestSite::TestSite() {
 QString TestSite::addWorkingFolder(const QString& label, bool sample) const {
     const QString target = site().workingFolderPath(label);
     copyWritable(cachedDatabase(sample), target);
+    return target;
+}
+
+QString TestSite::addVersion0Folder(const QString& label, bool sample) const {
+    const QString target = site().workingFolderPath(label);
+    copyWritable(cachedDatabase(sample, true), target);
     return target;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataaccess/Connection.h"
 #include "core/SiteFolder.h"
+#include "dataaccess/Connection.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -17,6 +17,9 @@ public:
 
     // data/<label> as a copy of a fresh database, with or without the sample rows.
     QString addWorkingFolder(const QString& label = QStringLiteral("ATELIER.TRV"), bool sample = true) const;
+    // data/<label> as the program made working folders before they had a version (version 0): the
+    // schema and sample scripts of that program, kept frozen in support/version0/.
+    QString addVersion0Folder(const QString& label = QStringLiteral("ANCIEN.TRV"), bool sample = true) const;
     // data/REPARATION.FDB (empty schema) and etat/ templates.
     void addTemplateDatabase() const;
 
