@@ -40,6 +40,12 @@ int StatusBar::addPanel(const QString& text, const PanelStyle& style) {
     return int(panels_.size()) - 1;
 }
 
+void StatusBar::addTrailingWidget(QWidget* widget) {
+    widget->setParent(this);
+    widget->setFont(font());
+    layout_->addWidget(widget);
+}
+
 QLabel* StatusBar::panel(int index) const {
     return panels_.value(index, nullptr);
 }

@@ -33,6 +33,9 @@ public:
     QLabel* panel(int index) const;
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
+    // A widget of the caller's at the right end of the bar, past the empty space; the bar
+    // takes it over.
+    void addTrailingWidget(QWidget* widget);
 
 private:
     QHBoxLayout* layout_;

@@ -14,11 +14,13 @@ public:
     };
     // In the order the login applies them.
     static const QList<ModuleEntry>& moduleEntries();
-    // The entry that only the administrator reaches (user management).
+    // The entries that only the administrator reaches: user management and the backups.
     static QString administrationEntry() { return QStringLiteral("BitBtn1"); }
+    static QString backupsEntry() { return QStringLiteral("cxButtonSauvegardes"); }
 
     // The entries a user may use, given the text of each right column of its row: those whose
-    // column reads exactly "True"; every one of them and user management for the administrator.
+    // column reads exactly "True"; every one of them, user management and the backups for the
+    // administrator.
     static QStringList entriesFor(const QString& userName,
                                   const std::function<QString(const QString&)>& column);
 };

@@ -1,5 +1,8 @@
 #include "shell/NC.h"
 
+#include "backups/BackupDesk.h"
+#include "backups/BackupStatusPanel.h"
+#include "backups/U_Sauvegarde_Sortie.h"
 #include "core/Base_agence.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
@@ -97,6 +100,9 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
     dataModule_->setServerHost(options.serverHost);
     // Attaching a database lets the engine take over the termination signals again.
     connect(&dataModule_->connection(), &da::Connection::opened, this, &shell::TerminationSignals::reinstall);
+    backupDesk_ = new backups::BackupDesk(*dataModule_, this);
+    backupDesk_->setServer(isServer());
+    dxStatusBar1->addTrailingWidget(new backups::BackupStatusPanel(*backupDesk_));
     if (!isServer()) {
         const QString label = dataModule_->startClient(QDir::currentPath(), this);
         if (!label.isEmpty())
@@ -160,9 +166,12 @@ void TMenu_principale::buildHeaderBand() {
     auto* folder = makeIconButton(QStringLiteral("cxButton60"), tr("Changer le dossier de Travail"),
                                   QStringLiteral("glyph_folder"));
     auto* archive = makeIconButton(QStringLiteral("cxButton13"), QString(), QStringLiteral("glyph_archive"));
+    auto* backups = makeIconButton(QStringLiteral("cxButtonSauvegardes"), tr("Sauvegardes"),
+                                   QStringLiteral("glyph_backups"));
     users->setEnabled(false);
     company->setEnabled(false);
-    for (QToolButton* button : {users, company, folder, archive})
+    backups->setEnabled(false);
+    for (QToolButton* button : {backups, users, company, folder, archive})
         row->addWidget(button);
     this->layout()->addWidget(cxPageControl1);
 }
@@ -294,6 +303,8 @@ QString TMenu_principale::panelText(int panel) const {
 
 void TMenu_principale::setPanelText(int panel, const QString& text) {
     dxStatusBar1->setPanelText(panel, text);
+    if (panel == FolderPanel && backupDesk_)
+        backupDesk_->setFolderLabel(text);
 }
 
 QString TMenu_principale::currentUserKey() const {
@@ -422,6 +433,8 @@ void TMenu_principale::closeEvent(QCloseEvent* event) {
         return;
     }
     if (isServer()) {
+        // A verified backup first, while the folder is still open; then the archive.
+        backups::TF_Sauvegarde_Sortie::runAtQuit(*backupDesk_, this);
         // The archive window ends the program when it has run.
         TFsave_donne archive(*dataModule_, folderLabel(), this);
         archive.exec();

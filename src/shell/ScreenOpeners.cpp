@@ -1,5 +1,6 @@
 #include "shell/ScreenOpeners.h"
 
+#include "backups/U_Sauvegardes.h"
 #include "core/Base_agence.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
@@ -121,4 +122,18 @@ void registerScreenOpeners() {
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi2>(QStringLiteral("dxTileControl2Item6"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
+    // The backups of the open folder; a restored folder opens in place of it when asked.
+    ScreenOpeners::set(QStringLiteral("cxButtonSauvegardes"), [](QWidget* parent, TDataModule1& data) {
+        TMenu_principale* main = TMenu_principale::instance();
+        if (!main || !main->backupDesk())
+            return;
+        backups::TF_Sauvegardes window(*main->backupDesk(), parent);
+        window.setFolderOpener([main, &data](const QString& label) {
+            if (!data.openWorkingFolder(label, main))
+                return false;
+            main->setPanelText(TMenu_principale::FolderPanel, label);
+            return true;
+        });
+        window.exec();
+    });
 }

@@ -1,5 +1,9 @@
 #include "shell/ShellSnapshots.h"
 
+#include "backups/BackupDesk.h"
+#include "backups/BackupProgressBox.h"
+#include "backups/U_Sauvegarde_Sortie.h"
+#include "backups/U_Sauvegardes.h"
 #include "core/Base_agence.h"
 #include "core/FolderUpgradeWindow.h"
 #include "core/Snapshot.h"
@@ -73,5 +77,30 @@ void registerShellSnapshots(SnapshotRegistry& registry) {
         archive->setRunOnShow(false);
         archive->Bar1->setValue(6);
         return archive;
+    });
+    registry.add(QStringLiteral("TF_Sauvegardes"), [](TDataModule1&) -> QWidget* {
+        const TMenu_principale* main = TMenu_principale::instance();
+        if (!main)
+            return nullptr;
+        // One backup of the sample folder to list, made here and now.
+        backups::BackupDesk& desk = *main->backupDesk();
+        backups::BackupRequest request = desk.request(backups::BackupRequest::Kind::Backup);
+        request.occasion = backups::BackupRequest::scheduledOccasion();
+        const std::atomic_bool never{false};
+        backups::BackupWork::run(request, {}, never);
+        auto* window = new backups::TF_Sauvegardes(desk);
+        window->showItems(backups::BackupCatalog::scan(backups::BackupWork::places(request), request.label));
+        return window;
+    });
+    registry.add(QStringLiteral("TF_Sauvegarde_Sortie"), [](TDataModule1&) -> QWidget* {
+        const TMenu_principale* main = TMenu_principale::instance();
+        if (!main)
+            return nullptr;
+        auto* window = new backups::TF_Sauvegarde_Sortie(*main->backupDesk());
+        window->setRunOnShow(false);
+        window->progress->step->setText(QObject::tr("Contrôle : restauration de la sauvegarde…"));
+        window->progress->bar->setValue(45);
+        window->progress->bar->setTextVisible(true);
+        return window;
     });
 }

@@ -1,4 +1,5 @@
 // Copies made by the engine, and a working file that disappears under an open connection.
+#include "FileHelpers.h"
 #include "TestSite.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseService.h"
@@ -25,6 +26,15 @@ class TestDatabaseService : public QObject {
             .toInt();
     }
     QString path(const QString& name) const { return QDir(site->path()).filePath(name); }
+    // A table of the test's own, so that a backup lasts long enough to be stopped midway.
+    static void addBulk(Connection& connection, int rows) {
+        connection.execute("create table BULK_TEST (ID integer not null primary key, T varchar(200))");
+        connection.execute(
+            QStringLiteral("execute block as declare I integer = 0; begin while (I < %1) do begin "
+                           "insert into BULK_TEST values (:I, rpad('ligne ' || :I, 180, 'x')); "
+                           "I = I + 1; end end")
+                .arg(rows));
+    }
 
 private slots:
     void init() {
@@ -114,6 +124,127 @@ private slots:
         Connection copy;
         copy.open(path("SAUVE.TRV"));
         QCOMPARE(subdivisions(copy), before);
+    }
+
+    // The watched backup and restore: lines as they come, the size the engine says it wrote, and
+    // a restored copy that holds the rows.
+    void watchedBackupAndRestoreGiveTheFolderBack() {
+        auto connection = site->connect();
+        addSubdivision(*connection, "Annexe Nord");
+        QStringList lines;
+        const DatabaseService::Watch watch{[&](const QString& line) { lines << line; }, [] { return false; }};
+        const qint64 written =
+            DatabaseService::watchedBackup(connection->databaseName(), path("A.fbk"), "masterkey", watch);
+        QCOMPARE(written, QFileInfo(path("A.fbk")).size());
+        QVERIFY(!lines.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, DatabaseService::watchedBackup(connection->databaseName(),
+                                                                         path("A.fbk"), "masterkey", watch));
+        lines.clear();
+        DatabaseService::watchedRestore(path("A.fbk"), path("A.fdb"), "masterkey", watch);
+        QVERIFY(lines.size() > 1);
+        DatabaseService::validate(path("A.fdb"));
+        Connection restored;
+        restored.open(path("A.fdb"));
+        QCOMPARE(subdivisions(restored), subdivisions(*connection));
+    }
+
+    // The engine restores a truncated backup as far as it can read and calls it a success; the
+    // watched restore does not, and leaves no file behind.
+    void truncatedBackupIsNoRestore_data() {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("the end") << 2000;
+        QTest::newRow("half") << -2;
+    }
+    void truncatedBackupIsNoRestore() {
+        QFETCH(int, cut);
+        auto connection = site->connect();
+        DatabaseService::backup(connection->databaseName(), path("A.fbk"));
+        QByteArray bytes = fileBytes(path("A.fbk"));
+        bytes.chop(cut > 0 ? cut : bytes.size() / -cut);
+        QVERIFY(writeFile(path("A.fbk"), bytes));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, DatabaseService::watchedRestore(path("A.fbk"), path("A.fdb"), "masterkey", {}));
+        QVERIFY(!QFileInfo::exists(path("A.fdb")));
+    }
+
+    void validationFindsADamagedPage() {
+        auto connection = site->connect();
+        addBulk(*connection, 20000);
+        DatabaseService::copy(connection->databaseName(), path("A.fdb"));
+        DatabaseService::validate(path("A.fdb"));
+        QByteArray bytes = fileBytes(path("A.fdb"));
+        // Past the catalogue, in the pages of the rows.
+        bytes.replace(int(bytes.size() * 3 / 4) + 200, 400, QByteArray(400, char(0xFF)));
+        QVERIFY(writeFile(path("A.fdb"), bytes));
+        try {
+            DatabaseService::validate(path("A.fdb"));
+            QFAIL("a damaged page passed the validation");
+        } catch (const DbError& error) {
+            QVERIFY2(error.message().contains("validation", Qt::CaseInsensitive),
+                     qPrintable(error.message()));
+        }
+    }
+
+    // A stop request ends the engine's backup at once: no file, and the other connections of the
+    // folder go on as before.
+    void stopEndsTheBackupMidway() {
+        auto connection = site->connect();
+        addBulk(*connection, 150000);
+        int linesSeen = 0;
+        bool finished = false;
+        const DatabaseService::Watch watch{[&](const QString& line) {
+                                               ++linesSeen;
+                                               finished = finished || line.contains("bytes written");
+                                           },
+                                           [&] { return linesSeen >= 3; }};
+        try {
+            DatabaseService::watchedBackup(connection->databaseName(), path("A.fbk"), "masterkey", watch);
+            QFAIL("the backup was not stopped");
+        } catch (const DbError& error) {
+            QCOMPARE(error.kind(), DbError::Kind::Cancelled);
+        }
+        QVERIFY(!finished);
+        QVERIFY(!QFileInfo::exists(path("A.fbk")));
+        QCOMPARE(connection->scalar("select count(*) from BULK_TEST").toInt(), 150000);
+        addSubdivision(*connection, "Après l'arrêt");
+        DatabaseService::endWatchedBackups(connection->databaseName());
+        QCOMPARE(
+            connection->scalar("select count(*) from SUBDIVISION where LEB_SUBDIVISION = 'Après l''arrêt'")
+                .toInt(),
+            1);
+    }
+
+    // The restore takes the backup's bytes from the caller, in whatever pieces come; a stop
+    // request ends them, and the restore with them, long before the end of the backup.
+    void restoreFedByTheCaller() {
+        auto connection = site->connect();
+        addBulk(*connection, 20000);
+        DatabaseService::backup(connection->databaseName(), path("A.fbk"));
+        QFile file(path("A.fbk"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        qint64 fed = 0;
+        const auto source = [&](char* buffer, qint64 size) {
+            const qint64 read = file.read(buffer, qMin<qint64>(size, 777));
+            fed += qMax<qint64>(0, read);
+            return read;
+        };
+        DatabaseService::watchedRestore(source, path("A.fdb"), "masterkey", {});
+        QCOMPARE(fed, file.size());
+        Connection restored;
+        restored.open(path("A.fdb"));
+        QCOMPARE(restored.scalar("select count(*) from BULK_TEST").toInt(), 20000);
+
+        file.seek(0);
+        fed = 0;
+        try {
+            DatabaseService::watchedRestore(source, path("B.fdb"), "masterkey",
+                                            {{}, [&] { return fed > file.size() / 10; }});
+            QFAIL("the restore was not stopped");
+        } catch (const DbError& error) {
+            QCOMPARE(error.kind(), DbError::Kind::Cancelled);
+        }
+        QVERIFY(fed < file.size() / 2);
+        QVERIFY(!QFileInfo::exists(path("B.fdb")));
     }
 };
 
