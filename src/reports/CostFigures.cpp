@@ -1,0 +1,229 @@
+#include "reports/CostFigures.h"
+
+#include "dataaccess/Connection.h"
+
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+using Key = OrderSelection::Key;
+
+const QString kCurrent = QStringLiteral("CUR");
+const QString kPrevious = QStringLiteral("PRE");
+
+// The lines of the orders; `family` adds the left joins to each line's part family (as f).
+QString linesFrom(bool family = false) {
+    QString from = QStringLiteral("from REPARATION r join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
+    if (family)
+        from += QLatin1Char(' ') + OrderSelection::familyJoin(QStringLiteral("p"), QStringLiteral("f"));
+    return from;
+}
+
+QString amountColumn(AmountBasis basis) {
+    return basis == AmountBasis::WithVat ? QStringLiteral("p.MONTANT_TTC_PIECES")
+                                         : QStringLiteral("p.MONTANT_HT_PIECES");
+}
+
+Cents centsValue(const QVariant& value) {
+    return value.isNull() ? 0 : Cents(std::llround(value.toDouble()));
+}
+
+QVariantHash merged(QVariantHash a, const QVariantHash& b) {
+    a.insert(b);
+    return a;
+}
+
+// The period's condition alone (as r and p), with its parameters named CUR_*.
+QString currentCondition(const CostRequest& request) {
+    return request.selection().lineCondition(QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("f"),
+                                             kCurrent);
+}
+QString previousCondition(const CostRequest& request) {
+    return request.selection(true).lineCondition(QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("f"),
+                                                 kPrevious);
+}
+QVariantHash bothParams(const CostRequest& request) {
+    return merged(request.selection().params(kCurrent), request.selection(true).params(kPrevious));
+}
+
+void readTotals(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
+    // Each order once, with its period: an order has one completion date.
+    const QString sql =
+        QStringLiteral("select sum(iif(o.CUR = 1, o.C, 0)), sum(o.CUR), sum(iif(o.PRE = 1, o.C, 0)), sum(o.PRE) "
+                       "from (select r.ID_REPARATION, iif(%1, 1, 0) CUR, iif(%2, 1, 0) PRE, sum(%3) C %4 "
+                       "where (%1) or (%2) group by 1, 2, 3) o")
+            .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
+                 linesFrom());
+    const da::ResultSet result = connection.select(sql, bothParams(request));
+    if (result.rows.isEmpty())
+        return;
+    const da::Row& row = result.rows.front();
+    figures.total = centsValue(row[0]);
+    figures.orders = row[1].toInt();
+    figures.previousTotal = centsValue(row[2]);
+    figures.previousOrders = row[3].toInt();
+}
+
+void readMonths(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
+    const QString sql =
+        QStringLiteral("select extract(year from r.DATE_ACHEVEMENT), extract(month from r.DATE_ACHEVEMENT), "
+                       "decode(p.TYPE_REP, 'Interne', 1, 'Externe', 2, 3), iif(%1, 1, 0), iif(%2, 1, 0), sum(%3) "
+                       "%4 where (%1) or (%2) group by 1, 2, 3, 4, 5")
+            .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
+                 linesFrom());
+    QMap<QDate, MonthCost> months;
+    for (QDate month(request.from.year(), request.from.month(), 1); month <= request.to; month = month.addMonths(1))
+        months.insert(month, MonthCost{month});
+    for (const da::Row& row : connection.select(sql, bothParams(request)).rows) {
+        const QDate month(row[0].toInt(), row[1].toInt(), 1);
+        const Cents cents = centsValue(row[5]);
+        if (row[3].toInt() == 1) {
+            MonthCost& cost = months[month];
+            switch (row[2].toInt()) {
+            case 1:
+                cost.internal += cents;
+                break;
+            case 2:
+                cost.external += cents;
+                break;
+            default:
+                cost.unspecified += cents;
+            }
+        }
+        if (row[4].toInt() == 1) {
+            const auto shown = months.find(month.addYears(1));
+            if (shown != months.end())
+                shown->previousYear += cents;
+        }
+    }
+    figures.months = months.values().toVector();
+}
+
+// One bar per value of `keyColumn` over the period's lines, most costly first; `label` reads
+// the label of a group's key g.K.
+QVector<CostShare> readShares(const da::Connection& connection, const CostRequest& request,
+                              const QString& keyColumn, const QString& label, bool family, int limit = 0) {
+    const QString sql =
+        QStringLiteral("select g.K, g.C, g.N, %1 from (select %2%3 K, sum(%4) C, count(distinct r.ID_REPARATION) "
+                       "N %5 where %6 group by 1 order by 2 desc nulls last, 1) g order by 2 desc nulls last, 1")
+            .arg(label, limit > 0 ? QStringLiteral("first %1 ").arg(limit) : QString(), keyColumn,
+                 centsOf(amountColumn(request.basis)), linesFrom(family), currentCondition(request));
+    QVector<CostShare> shares;
+    for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows)
+        shares.append({Key::fromValue(row[0]), row[3].toString(), centsValue(row[1]), row[2].toInt()});
+    return shares;
+}
+
+// A label read from the reference table, else from the copy the period's orders hold (a row
+// deleted since), else `unknown`.
+QString labelSql(const QString& current, const QString& copy, const QString& keyColumn, const QString& unknown) {
+    return QStringLiteral("coalesce((%1 = g.K), (select first 1 %2 from REPARATION r2 where r2.%3 = g.K and "
+                          "r2.DATE_ACHEVEMENT between :CUR_FROM and :CUR_TO), '%4')")
+        .arg(current, copy, keyColumn, unknown);
+}
+
+void readUsage(const da::Connection& connection, const CostRequest& request, const MeterUsage& meters,
+               CostFigures& figures) {
+    const QString usage = meters.sql(connection);
+    if (usage.isEmpty()) {
+        figures.usageMissing = meters.missing();
+        return;
+    }
+    const QString sql =
+        QStringLiteral("select g.K, g.C, u.USAGE, u.UNIT, %5 "
+                       "from (select r.ID_VEHICULE K, sum(%1) C %2 where %3 group by 1) g "
+                       "join (%4) u on u.ID_VEHICULE = g.K where u.USAGE > 0 order by 4, 1")
+            .arg(centsOf(amountColumn(request.basis)), linesFrom(), currentCondition(request), usage,
+                 labelSql(QStringLiteral("select v.NOM_VEHICULE || coalesce(' (' || v.IMATRTICULE_VEHICULE || "
+                                         "')', '') from VEHICULE v where v.ID_VEHICULE"),
+                          QStringLiteral("r2.NOM_VEHICULE"), QStringLiteral("ID_VEHICULE"),
+                          QStringLiteral("Véhicule non précisé")));
+    const QVariantHash params = merged(request.selection().params(kCurrent),
+                                       {{QStringLiteral("USE_FROM"), request.from},
+                                        {QStringLiteral("USE_TO"), request.to}});
+    for (const da::Row& row : connection.select(sql, params).rows)
+        figures.usage.append({row[0].toInt(), row[4].toString(), centsValue(row[1]), row[2].toDouble(),
+                              row[3].toString().trimmed()});
+    // Most costly per unit first, within each unit.
+    std::stable_sort(figures.usage.begin(), figures.usage.end(), [](const UsageCost& a, const UsageCost& b) {
+        return a.unit != b.unit ? a.unit > b.unit : a.perUnit() > b.perUnit();
+    });
+    if (figures.usage.isEmpty())
+        figures.usageMissing = QStringLiteral("Aucun relevé de compteur dans la période : le coût au km ou à "
+                                              "l'heure se calcule entre deux relevés d'un même véhicule.");
+}
+
+} // namespace
+
+OrderSelection CostRequest::selection(bool previousYear) const {
+    OrderSelection selection;
+    selection.from = previousYear ? previousFrom() : from;
+    selection.to = previousYear ? previousTo() : to;
+    selection.subdivision = subdivision ? Key::of(*subdivision) : Key::any();
+    return selection;
+}
+
+std::optional<double> CostFigures::change() const {
+    if (previousTotal == 0)
+        return std::nullopt;
+    return (double(total) - double(previousTotal)) * 100.0 / std::abs(double(previousTotal));
+}
+
+std::optional<double> CostFigures::medianPerUnit(const QString& unit) const {
+    QVector<double> values;
+    for (const UsageCost& cost : usage)
+        if (cost.unit == unit)
+            values << cost.perUnit();
+    if (values.isEmpty())
+        return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString NoMeterUsage::missing() const {
+    return QStringLiteral("Ce dossier ne tient pas encore de relevés de compteur : le coût au km ou à l'heure "
+                          "s'affichera dès que des relevés (km ou heures) seront saisis.");
+}
+
+QString centsOf(const QString& column) {
+    // Rounding the binary value would give 5800.20 for a typed 5800.205: a value that lies
+    // within half a unit of its fifteenth significant digit below a half is the half itself.
+    return QStringLiteral("iif(%1 = 0, 0, sign(%1) * floor(abs(%1) * 100 + 0.5 + "
+                          "power(10, floor(log10(abs(%1))) - 12) / 2))")
+        .arg(column);
+}
+
+CostFigures computeCostFigures(const da::Connection& connection, const CostRequest& request,
+                               const MeterUsage& meters) {
+    CostFigures figures;
+    figures.request = request;
+    readTotals(connection, request, figures);
+    readMonths(connection, request, figures);
+    figures.subdivisions = readShares(
+        connection, request, QStringLiteral("r.ID_SUBDIVISION"),
+        labelSql(QStringLiteral("select s.LEB_SUBDIVISION from SUBDIVISION s where s.ID_SUBDIVISION"),
+                 QStringLiteral("r2.LEB_SUBDIVISION"), QStringLiteral("ID_SUBDIVISION"),
+                 QStringLiteral("Annexe non précisée")),
+        false);
+    figures.families = readShares(
+        connection, request, QStringLiteral("f.ID_FAMILLIE_PIECES"),
+        QStringLiteral("coalesce((select f.FAMILLIE_PIECES from FAMILLIES_PIECES f where f.ID_FAMILLIE_PIECES = "
+                       "g.K), 'Sans famille')"),
+        true);
+    figures.vehicles = readShares(
+        connection, request, QStringLiteral("r.ID_VEHICULE"),
+        labelSql(QStringLiteral("select v.NOM_VEHICULE || coalesce(' (' || v.IMATRTICULE_VEHICULE || ')', '') "
+                                "from VEHICULE v where v.ID_VEHICULE"),
+                 QStringLiteral("r2.NOM_VEHICULE || coalesce(' (' || r2.IMATRTICULE_VEHICULE || ')', '')"),
+                 QStringLiteral("ID_VEHICULE"), QStringLiteral("Véhicule non précisé")),
+        false, CostFigures::kTopVehicles);
+    readUsage(connection, request, meters, figures);
+    return figures;
+}
+
+} // namespace reports
