@@ -115,14 +115,15 @@ void CostChart::rebuild() {
             set->setColor(bars.colour);
             set->setBrush(QBrush(bars.colour, bars.pattern));
             set->setBorderColor(bars.colour.darker(130));
-            for (int c = 0; c < data_.categories.size(); ++c) {
-                const double value = bars.values.value(c);
+            for (int p = 0; p < data_.categories.size(); ++p) {
+                const double value = bars.values.value(position(p));
                 set->append(value);
-                totals[c] += value;
+                totals[p] += value;
                 bottom = std::min(bottom, value);
             }
-            connect(set, &QBarSet::hovered, this, [this, s](bool on, int index) { hover(on, s, index); });
-            connect(set, &QBarSet::doubleClicked, this, [this, s](int index) { open(s, index); });
+            connect(set, &QBarSet::hovered, this,
+                    [this, s](bool on, int index) { hover(on, s, position(index)); });
+            connect(set, &QBarSet::doubleClicked, this, [this, s](int index) { open(s, position(index)); });
             series->append(set);
             sets_ << set;
         }
@@ -131,7 +132,8 @@ void CostChart::rebuild() {
         chart->addSeries(series);
 
         auto* categories = new QBarCategoryAxis;
-        categories->append(data_.categories);
+        for (int p = 0; p < data_.categories.size(); ++p)
+            categories->append(data_.categories[position(p)]);
         categories->setLabelsFont(chartFont(11));
         auto* values = new QValueAxis;
         values->setLabelFormat(data_.decimals > 0 && top < 100 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
@@ -147,14 +149,12 @@ void CostChart::rebuild() {
         values->setRange(bottom, top > 0 ? top * 1.22 : 1);
         values->applyNiceNumbers();
         if (columns) {
-            categories->setReverse(mirrored);
             if (data_.categories.size() > 14)
                 categories->setLabelsAngle(-60);
             chart->addAxis(categories, Qt::AlignBottom);
             chart->addAxis(values, mirrored ? Qt::AlignRight : Qt::AlignLeft);
         } else {
-            // The most costly on top; the bars grow from the side the text starts.
-            categories->setReverse(true);
+            // The bars grow from the side the text starts.
             values->setReverse(mirrored);
             chart->addAxis(categories, mirrored ? Qt::AlignRight : Qt::AlignLeft);
             chart->addAxis(values, Qt::AlignBottom);
@@ -168,16 +168,15 @@ void CostChart::rebuild() {
             line->setPen(QPen(data_.line->colour, 2.5, Qt::DashLine));
             line->setPointsVisible(true);
             line->setMarkerSize(9);
-            for (int c = 0; c < data_.categories.size(); ++c)
-                line->append(c, data_.line->values.value(c));
+            for (int p = 0; p < data_.categories.size(); ++p)
+                line->append(p, data_.line->values.value(position(p)));
             chart->addSeries(line);
             line->attachAxis(categories);
             line->attachAxis(values);
             connect(line, &QLineSeries::hovered, this,
                     [this](const QPointF& point, bool on) { hoverLine(on, point); });
             connect(line, &QLineSeries::doubleClicked, this, [this](const QPointF& point) {
-                const int category = int(std::lround(point.x()));
-                open(int(data_.bars.size()), category);
+                open(int(data_.bars.size()), position(int(std::lround(point.x()))));
             });
         }
         chart->legend()->setVisible(data_.bars.size() > 1 || data_.line.has_value());
@@ -195,6 +194,9 @@ QPointF CostChart::valuePoint(double category, double value) const {
     if (chart->series().isEmpty())
         return {};
     QAbstractSeries* series = chart->series().first();
+    // A data index to its place on the axis; fractions (a mark's ends) keep their offset.
+    const int whole = int(std::floor(category + 0.5));
+    category = position(whole) + (reversed() ? -1 : 1) * (category - whole);
     const QPointF point = data_.shape == ChartData::Shape::Columns ? QPointF(category, value)
                                                                    : QPointF(value, category);
     return chart->mapToScene(chart->mapToPosition(point, series));
@@ -240,7 +242,16 @@ void CostChart::hover(bool on, int series, int category) {
 }
 
 void CostChart::hoverLine(bool on, const QPointF& point) {
-    hover(on, int(data_.bars.size()), int(std::lround(point.x())));
+    hover(on, int(data_.bars.size()), position(int(std::lround(point.x()))));
+}
+
+bool CostChart::reversed() const {
+    // A category axis draws its first category at the bottom, and at the left.
+    return data_.shape == ChartData::Shape::Bars || layoutDirection() == Qt::RightToLeft;
+}
+
+int CostChart::position(int category) const {
+    return reversed() ? int(data_.categories.size()) - 1 - category : category;
 }
 
 void CostChart::open(int series, int category) {

@@ -99,6 +99,10 @@ private:
     void open(int series, int category);
     QString valueText(int series, int category) const;
     QPointF valuePoint(double category, double value) const;
+    // Where a category stands on its axis, and back (the same swap): a ranking runs from the
+    // top, and months run from the right in the Arabic layout.
+    int position(int category) const;
+    bool reversed() const;
 
     QString title_;
     QString subtitle_;

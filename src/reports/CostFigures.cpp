@@ -15,12 +15,17 @@ using Key = OrderSelection::Key;
 const QString kCurrent = QStringLiteral("CUR");
 const QString kPrevious = QStringLiteral("PRE");
 
-// The lines of the orders; `family` adds the left joins to each line's part family (as f).
-QString linesFrom(bool family = false) {
-    QString from = QStringLiteral("from REPARATION r join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
+// The lines of the orders that meet `condition`; `family` adds the left joins to each line's part
+// family (as f). The orders come first, read by their completion date's index, then their lines
+// by theirs: the left join keeps that order whatever the engine believes of the tables' sizes
+// (a folder's index statistics are as old as its last restore, and an inner join of a folder
+// filled since then reads every line of ten years).
+QString linesWhere(const QString& condition, bool family = false) {
+    QString from =
+        QStringLiteral("from REPARATION r left join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
     if (family)
         from += QLatin1Char(' ') + OrderSelection::familyJoin(QStringLiteral("p"), QStringLiteral("f"));
-    return from;
+    return from + QStringLiteral(" where (%1) and p.ID_RP is not null").arg(condition);
 }
 
 QString amountColumn(AmountBasis basis) {
@@ -55,9 +60,9 @@ void readTotals(const da::Connection& connection, const CostRequest& request, Co
     const QString sql =
         QStringLiteral("select sum(iif(o.CUR = 1, o.C, 0)), sum(o.CUR), sum(iif(o.PRE = 1, o.C, 0)), sum(o.PRE) "
                        "from (select r.ID_REPARATION, iif(%1, 1, 0) CUR, iif(%2, 1, 0) PRE, sum(%3) C %4 "
-                       "where (%1) or (%2) group by 1, 2, 3) o")
+                       "group by 1, 2, 3) o")
             .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
-                 linesFrom());
+                 linesWhere(QStringLiteral("(%1) or (%2)").arg(currentCondition(request), previousCondition(request))));
     const da::ResultSet result = connection.select(sql, bothParams(request));
     if (result.rows.isEmpty())
         return;
@@ -72,9 +77,9 @@ void readMonths(const da::Connection& connection, const CostRequest& request, Co
     const QString sql =
         QStringLiteral("select extract(year from r.DATE_ACHEVEMENT), extract(month from r.DATE_ACHEVEMENT), "
                        "decode(p.TYPE_REP, 'Interne', 1, 'Externe', 2, 3), iif(%1, 1, 0), iif(%2, 1, 0), sum(%3) "
-                       "%4 where (%1) or (%2) group by 1, 2, 3, 4, 5")
+                       "%4 group by 1, 2, 3, 4, 5")
             .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
-                 linesFrom());
+                 linesWhere(QStringLiteral("(%1) or (%2)").arg(currentCondition(request), previousCondition(request))));
     QMap<QDate, MonthCost> months;
     for (QDate month(request.from.year(), request.from.month(), 1); month <= request.to; month = month.addMonths(1))
         months.insert(month, MonthCost{month});
@@ -109,9 +114,9 @@ QVector<CostShare> readShares(const da::Connection& connection, const CostReques
                               const QString& keyColumn, const QString& label, bool family, int limit = 0) {
     const QString sql =
         QStringLiteral("select g.K, g.C, g.N, %1 from (select %2%3 K, sum(%4) C, count(distinct r.ID_REPARATION) "
-                       "N %5 where %6 group by 1 order by 2 desc nulls last, 1) g order by 2 desc nulls last, 1")
+                       "N %5 group by 1 order by 2 desc nulls last, 1) g order by 2 desc nulls last, 1")
             .arg(label, limit > 0 ? QStringLiteral("first %1 ").arg(limit) : QString(), keyColumn,
-                 centsOf(amountColumn(request.basis)), linesFrom(family), currentCondition(request));
+                 centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request), family));
     QVector<CostShare> shares;
     for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows)
         shares.append({Key::fromValue(row[0]), row[3].toString(), centsValue(row[1]), row[2].toInt()});
@@ -134,10 +139,10 @@ void readUsage(const da::Connection& connection, const CostRequest& request, con
         return;
     }
     const QString sql =
-        QStringLiteral("select g.K, g.C, u.USAGE, u.UNIT, %5 "
-                       "from (select r.ID_VEHICULE K, sum(%1) C %2 where %3 group by 1) g "
-                       "join (%4) u on u.ID_VEHICULE = g.K where u.USAGE > 0 order by 4, 1")
-            .arg(centsOf(amountColumn(request.basis)), linesFrom(), currentCondition(request), usage,
+        QStringLiteral("select g.K, g.C, u.USAGE, u.UNIT, %4 "
+                       "from (select r.ID_VEHICULE K, sum(%1) C %2 group by 1) g "
+                       "join (%3) u on u.ID_VEHICULE = g.K where u.USAGE > 0 order by 4, 1")
+            .arg(centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request)), usage,
                  labelSql(QStringLiteral("select v.NOM_VEHICULE || coalesce(' (' || v.IMATRTICULE_VEHICULE || "
                                          "')', '') from VEHICULE v where v.ID_VEHICULE"),
                           QStringLiteral("r2.NOM_VEHICULE"), QStringLiteral("ID_VEHICULE"),
