@@ -61,13 +61,15 @@ int main(int argc, char** argv) {
             const char* name;
             reports::CostRequest request;
         };
-        const auto [yearFrom, yearTo] = TF_Tableau_Bord::periodRange(TF_Tableau_Bord::Period::ThisYear, today);
+        const auto [yearFrom, yearTo] =
+            TF_Tableau_Bord::periodRange(TF_Tableau_Bord::Period::ThisYear, today);
         const auto [monthsFrom, monthsTo] =
             TF_Tableau_Bord::periodRange(TF_Tableau_Bord::Period::LastTwelveMonths, today);
         const QList<Case> cases{
             {"figures, this year (default)", {yearFrom, yearTo, {}, reports::AmountBasis::WithVat}},
             {"figures, last 12 months", {monthsFrom, monthsTo, {}, reports::AmountBasis::WithVat}},
-            {"figures, last 12 months, one subdivision", {monthsFrom, monthsTo, 3, reports::AmountBasis::WithVat}},
+            {"figures, last 12 months, one subdivision",
+             {monthsFrom, monthsTo, 3, reports::AmountBasis::WithVat}},
             {"figures, all ten years", {today.addYears(-11), today, {}, reports::AmountBasis::WithVat}},
         };
         std::printf("Cost dashboard on %s\n", qPrintable(args[1]));

@@ -44,12 +44,14 @@ void insertKey(QVariantHash& values, const QString& name, const OrderSelection::
 
 QString OrderSelection::lineCondition(const QString& order, const QString& line, const QString& familyRow,
                                       const QString& prefix) const {
-    return joined({QStringLiteral("%1.DATE_ACHEVEMENT between :%2_FROM and :%2_TO").arg(order, prefix),
-                   keyCondition(subdivision, order + QStringLiteral(".ID_SUBDIVISION"), prefix + QStringLiteral("_SUB")),
-                   keyCondition(vehicle, order + QStringLiteral(".ID_VEHICULE"), prefix + QStringLiteral("_VEH")),
-                   keyCondition(family, familyRow + QStringLiteral(".ID_FAMILLIE_PIECES"),
-                                prefix + QStringLiteral("_FAM")),
-                   workCondition(work, line)});
+    return joined(
+        {QStringLiteral("%1.DATE_ACHEVEMENT between :%2_FROM and :%2_TO").arg(order, prefix),
+         keyCondition(subdivision, order + QStringLiteral(".ID_SUBDIVISION"),
+                      prefix + QStringLiteral("_SUB")),
+         keyCondition(vehicle, order + QStringLiteral(".ID_VEHICULE"), prefix + QStringLiteral("_VEH")),
+         keyCondition(family, familyRow + QStringLiteral(".ID_FAMILLIE_PIECES"),
+                      prefix + QStringLiteral("_FAM")),
+         workCondition(work, line)});
 }
 
 QString OrderSelection::orderCondition(const QString& order) const {

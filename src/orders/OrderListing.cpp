@@ -71,7 +71,8 @@ OrderListing OrderListing::period(Period period, const QDate& today) {
 }
 
 OrderListing OrderListing::selection(const OrderSelection& selection) {
-    return {orderSelect() + QStringLiteral("\nwhere ") + selection.orderCondition(QStringLiteral("REPARATION")) +
+    return {orderSelect() + QStringLiteral("\nwhere ") +
+                selection.orderCondition(QStringLiteral("REPARATION")) +
                 QStringLiteral("\nOrder by DATE_ACHEVEMENT, ID_REPARATION"),
             selection.params()};
 }

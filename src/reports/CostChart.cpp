@@ -103,8 +103,9 @@ void CostChart::rebuild() {
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
 
     if (!data_.categories.isEmpty() && !data_.bars.isEmpty()) {
-        QAbstractBarSeries* series = columns ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
-                                             : static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries);
+        QAbstractBarSeries* series = columns
+                                         ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                                         : static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries);
         series->setBarWidth(columns ? 0.7 : 0.75);
         double top = 0;
         double bottom = 0;
@@ -136,7 +137,8 @@ void CostChart::rebuild() {
             categories->append(data_.categories[position(p)]);
         categories->setLabelsFont(chartFont(11));
         auto* values = new QValueAxis;
-        values->setLabelFormat(data_.decimals > 0 && top < 100 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+        values->setLabelFormat(data_.decimals > 0 && top < 100 ? QStringLiteral("%.1f")
+                                                               : QStringLiteral("%.0f"));
         values->setLabelsFont(chartFont(11));
         values->setTitleText(data_.valueTitle);
         values->setTitleFont(chartFont(11));
@@ -167,7 +169,7 @@ void CostChart::rebuild() {
             line->setName(data_.line->name);
             line->setPen(QPen(data_.line->colour, 2.5, Qt::DashLine));
             line->setPointsVisible(true);
-            line->setMarkerSize(9);
+            line->setMarkerSize(7);
             for (int p = 0; p < data_.categories.size(); ++p)
                 line->append(p, data_.line->values.value(position(p)));
             chart->addSeries(line);
@@ -197,8 +199,8 @@ QPointF CostChart::valuePoint(double category, double value) const {
     // A data index to its place on the axis; fractions (a mark's ends) keep their offset.
     const int whole = int(std::floor(category + 0.5));
     category = position(whole) + (reversed() ? -1 : 1) * (category - whole);
-    const QPointF point = data_.shape == ChartData::Shape::Columns ? QPointF(category, value)
-                                                                   : QPointF(value, category);
+    const QPointF point =
+        data_.shape == ChartData::Shape::Columns ? QPointF(category, value) : QPointF(value, category);
     return chart->mapToScene(chart->mapToPosition(point, series));
 }
 
@@ -255,8 +257,8 @@ int CostChart::position(int category) const {
 }
 
 void CostChart::open(int series, int category) {
-    const ChartSeries* shown = series < data_.bars.size() ? &data_.bars[series]
-                                                           : (data_.line ? &*data_.line : nullptr);
+    const ChartSeries* shown =
+        series < data_.bars.size() ? &data_.bars[series] : (data_.line ? &*data_.line : nullptr);
     if (!shown || category < 0 || category >= shown->orders.size())
         return;
     emit ordersRequested(shown->orders[category]);
@@ -269,8 +271,10 @@ void CostChart::drawForeground(QPainter* painter, const QRectF& rect) {
     if (data_.isEmpty()) {
         painter->setFont(chartFont(14));
         painter->setPen(QColor(90, 90, 90));
-        const QString text = data_.empty.isEmpty() ? QStringLiteral("Aucune dépense dans la période.") : data_.empty;
-        const QRectF area = plot.isValid() && plot.width() > 100 ? plot : QRectF(sceneRect()).adjusted(20, 60, -20, -20);
+        const QString text =
+            data_.empty.isEmpty() ? QStringLiteral("Aucune dépense dans la période.") : data_.empty;
+        const QRectF area =
+            plot.isValid() && plot.width() > 100 ? plot : QRectF(sceneRect()).adjusted(20, 60, -20, -20);
         painter->drawText(area.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, text);
         painter->restore();
         return;
@@ -315,24 +319,30 @@ void CostChart::drawForeground(QPainter* painter, const QRectF& rect) {
             if (data_.unit.isEmpty())
                 text += QChar(0x00A0) + note;
             else
-                text += QChar(0x00A0) + data_.unit + (note.isEmpty() ? QString() : QStringLiteral(" · ") + note);
+                text +=
+                    QChar(0x00A0) + data_.unit + (note.isEmpty() ? QString() : QStringLiteral(" · ") + note);
         }
         const QPointF end = valuePoint(c, total);
         const double width = boldMetrics.horizontalAdvance(text);
         painter->setFont(bold);
         painter->setPen(kText);
+        QRectF box;
         if (columns) {
             if (band < width + 2)
                 continue;
-            painter->drawText(QRectF(end.x() - width / 2 - 2, end.y() - boldMetrics.height() - 2, width + 4,
-                                     boldMetrics.height()),
-                              Qt::AlignCenter, text);
+            box = QRectF(end.x() - width / 2 - 2, end.y() - boldMetrics.height() - 3, width + 4,
+                         boldMetrics.height());
         } else {
             const bool growsLeft = end.x() < start.x();
-            const double x = growsLeft ? end.x() - width - 6 : end.x() + 6;
-            painter->drawText(QRectF(x, end.y() - boldMetrics.height() / 2, width + 2, boldMetrics.height()),
-                              Qt::AlignVCenter | Qt::AlignLeft, text);
+            box = QRectF(growsLeft ? end.x() - width - 8 : end.x() + 4, end.y() - boldMetrics.height() / 2,
+                         width + 4, boldMetrics.height());
         }
+        // On a light ground of its own, so that a point of the line behind it leaves it readable.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(255, 255, 255, 215));
+        painter->drawRoundedRect(box, 3, 3);
+        painter->setPen(kText);
+        painter->drawText(box, Qt::AlignCenter, text);
     }
     for (const ChartMark& mark : data_.marks) {
         const QPointF from = valuePoint(mark.firstCategory - 0.45, mark.value);
@@ -341,7 +351,8 @@ void CostChart::drawForeground(QPainter* painter, const QRectF& rect) {
         painter->drawLine(from, to);
         painter->setFont(bold);
         painter->setPen(QColor(192, 57, 43));
-        const QString text = QStringLiteral("%1 : %2").arg(mark.name, amountText(mark.value, data_.decimals, data_.unit));
+        const QString text =
+            QStringLiteral("%1 : %2").arg(mark.name, amountText(mark.value, data_.decimals, data_.unit));
         const QPointF top = from.y() < to.y() ? from : to;
         painter->drawText(QPointF(top.x() + 4, top.y() - 4), text);
     }

@@ -36,11 +36,11 @@ struct ChartData {
     enum class Shape { Columns, Bars }; // stacked columns over time, or a horizontal ranking
     Shape shape = Shape::Columns;
     QStringList categories;
-    QVector<ChartSeries> bars;         // stacked
-    std::optional<ChartSeries> line;   // points over the columns (the year before)
-    QVector<ChartMark> marks;          // reference lines across the bars
-    QStringList notes;                 // a note per category, after its value ("12 bons")
-    QString categoryTitle;             // the head of the categories in the workbook
+    QVector<ChartSeries> bars;       // stacked
+    std::optional<ChartSeries> line; // points over the columns (the year before)
+    QVector<ChartMark> marks;        // reference lines across the bars
+    QStringList notes;               // a note per category, after its value ("12 bons")
+    QString categoryTitle;           // the head of the categories in the workbook
     // More figures per category for the workbook only ("Bons", "Km parcourus").
     struct Extra {
         QString title;
@@ -49,9 +49,9 @@ struct ChartData {
     };
     QVector<Extra> extras;
     QString unit = QStringLiteral("DA"); // after every amount: "DA", "DA/km"
-    int decimals = 2;                  // of the amounts shown on hover and in the workbook
-    QString valueTitle;                // the value axis's title
-    QString empty;                     // shown instead of the chart when there is nothing to draw
+    int decimals = 2;                    // of the amounts shown on hover and in the workbook
+    QString valueTitle;                  // the value axis's title
+    QString empty;                       // shown instead of the chart when there is nothing to draw
 
     bool isEmpty() const;
 };

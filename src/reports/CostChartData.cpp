@@ -33,16 +33,17 @@ QString periodWords(const CostFigures& figures) {
 
 ChartSeries rankingSeries(const CostFigures& figures, const QVector<CostShare>& shares,
                           OrderSelection::Key OrderSelection::*key, ChartData& data, const QString& what) {
-    ChartSeries series{costWord(figures), kRanking};
+    ChartSeries series{costWord(figures), kRanking, Qt::SolidPattern, {}, {}};
     for (const CostShare& share : shares) {
         data.categories << share.label;
         series.values << amount(share.cost);
-        OrderSelection selection =
-            figureOrders(figures, QStringLiteral("%1 %2, %3 : %4").arg(costWord(figures), periodWords(figures), what,
-                                                                      share.label));
+        OrderSelection selection = figureOrders(
+            figures,
+            QStringLiteral("%1 %2, %3 : %4").arg(costWord(figures), periodWords(figures), what, share.label));
         selection.*key = share.key;
         series.orders << selection;
-        data.notes << (share.orders == 1 ? QStringLiteral("1 bon") : QStringLiteral("%1 bons").arg(share.orders));
+        data.notes << (share.orders == 1 ? QStringLiteral("1 bon")
+                                         : QStringLiteral("%1 bons").arg(share.orders));
     }
     ChartData::Extra orders{QStringLiteral("Bons"), QStringLiteral("0"), {}};
     for (const CostShare& share : shares)
@@ -52,7 +53,8 @@ ChartSeries rankingSeries(const CostFigures& figures, const QVector<CostShare>& 
 }
 
 ChartData rankingData(const CostFigures& figures, const QVector<CostShare>& shares,
-                      OrderSelection::Key OrderSelection::*key, const QString& category, const QString& what) {
+                      OrderSelection::Key OrderSelection::*key, const QString& category,
+                      const QString& what) {
     ChartData data;
     data.shape = ChartData::Shape::Bars;
     data.categoryTitle = category;
@@ -69,12 +71,13 @@ QString basisName(AmountBasis basis) {
 }
 
 QString rangeText(const QDate& from, const QDate& to) {
-    return QStringLiteral("du %1 au %2").arg(from.toString(QStringLiteral("dd/MM/yyyy")),
-                                              to.toString(QStringLiteral("dd/MM/yyyy")));
+    return QStringLiteral("du %1 au %2")
+        .arg(from.toString(QStringLiteral("dd/MM/yyyy")), to.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 QString monthName(const QDate& month) {
-    return QStringLiteral("%1 %2").arg(CostChart::figureLocale().monthName(month.month(), QLocale::ShortFormat))
+    return QStringLiteral("%1 %2")
+        .arg(CostChart::figureLocale().monthName(month.month(), QLocale::ShortFormat))
         .arg(month.year());
 }
 
@@ -91,11 +94,10 @@ ChartData monthChartData(const CostFigures& figures) {
         OrderSelection::Work work;
         Cents MonthCost::*cents;
     };
-    QVector<Kind> kinds{
-        {QStringLiteral("Interne"), QStringLiteral("travaux internes"), kInternal, Qt::SolidPattern,
-         OrderSelection::Work::Internal, &MonthCost::internal},
-        {QStringLiteral("Externe"), QStringLiteral("travaux externes"), kExternal, Qt::Dense2Pattern,
-         OrderSelection::Work::External, &MonthCost::external}};
+    QVector<Kind> kinds{{QStringLiteral("Interne"), QStringLiteral("travaux internes"), kInternal,
+                         Qt::SolidPattern, OrderSelection::Work::Internal, &MonthCost::internal},
+                        {QStringLiteral("Externe"), QStringLiteral("travaux externes"), kExternal,
+                         Qt::Dense2Pattern, OrderSelection::Work::External, &MonthCost::external}};
     // Lines whose TYPE_REP says neither get a part of their own, only where there are some.
     if (std::any_of(figures.months.cbegin(), figures.months.cend(),
                     [](const MonthCost& month) { return month.unspecified != 0; }))
@@ -103,7 +105,8 @@ ChartData monthChartData(const CostFigures& figures) {
                       Qt::Dense4Pattern, OrderSelection::Work::Unspecified, &MonthCost::unspecified});
     for (const Kind& kind : kinds)
         data.bars.append({kind.name, kind.colour, kind.pattern, {}, {}});
-    ChartSeries previous{QStringLiteral("Même mois, année précédente"), kPreviousYear, Qt::SolidPattern, {}, {}};
+    ChartSeries previous{
+        QStringLiteral("Même mois, année précédente"), kPreviousYear, Qt::SolidPattern, {}, {}};
     const QDate from = figures.request.from;
     const QDate to = figures.request.to;
     for (const MonthCost& month : figures.months) {
@@ -113,8 +116,9 @@ ChartData monthChartData(const CostFigures& figures) {
         const QDate last = std::min(month.month.addDays(month.month.daysInMonth() - 1), to);
         for (int k = 0; k < kinds.size(); ++k) {
             data.bars[k].values << amount(month.*(kinds[k].cents));
-            OrderSelection selection = figureOrders(
-                figures, QStringLiteral("%1 de %2, %3").arg(costWord(figures), monthName(month.month), kinds[k].words));
+            OrderSelection selection =
+                figureOrders(figures, QStringLiteral("%1 de %2, %3")
+                                          .arg(costWord(figures), monthName(month.month), kinds[k].words));
             selection.from = first;
             selection.to = last;
             selection.work = kinds[k].work;
@@ -122,7 +126,8 @@ ChartData monthChartData(const CostFigures& figures) {
         }
         previous.values << amount(month.previousYear);
         OrderSelection before = figureOrders(
-            figures, QStringLiteral("%1 de %2").arg(costWord(figures), monthName(month.month.addYears(-1))), true);
+            figures, QStringLiteral("%1 de %2").arg(costWord(figures), monthName(month.month.addYears(-1))),
+            true);
         before.from = first.addYears(-1);
         before.to = last.addYears(-1);
         previous.orders << before;
@@ -132,7 +137,8 @@ ChartData monthChartData(const CostFigures& figures) {
     for (const MonthCost& month : figures.months)
         total.values << amount(month.total());
     data.extras << total;
-    data.empty = QStringLiteral("Aucune dépense dans la période ni dans la même période de l'année précédente.");
+    data.empty =
+        QStringLiteral("Aucune dépense dans la période ni dans la même période de l'année précédente.");
     return data;
 }
 
@@ -142,13 +148,13 @@ ChartData subdivisionChartData(const CostFigures& figures) {
 }
 
 ChartData familyChartData(const CostFigures& figures) {
-    return rankingData(figures, figures.families, &OrderSelection::family, QStringLiteral("Famille de pièces"),
-                       QStringLiteral("famille"));
+    return rankingData(figures, figures.families, &OrderSelection::family,
+                       QStringLiteral("Famille de pièces"), QStringLiteral("famille"));
 }
 
 ChartData vehicleChartData(const CostFigures& figures) {
-    return rankingData(figures, figures.vehicles, &OrderSelection::vehicle, QStringLiteral("Véhicule / Machine"),
-                       QStringLiteral("véhicule"));
+    return rankingData(figures, figures.vehicles, &OrderSelection::vehicle,
+                       QStringLiteral("Véhicule / Machine"), QStringLiteral("véhicule"));
 }
 
 ChartData usageChartData(const CostFigures& figures) {
@@ -158,7 +164,8 @@ ChartData usageChartData(const CostFigures& figures) {
     data.valueTitle = QStringLiteral("DA %1 par km ou par heure").arg(basisName(figures.request.basis));
     data.unit.clear(); // each vehicle's own: DA/km or DA/h
     data.empty = figures.usageMissing;
-    ChartSeries series{QStringLiteral("%1 par unité").arg(costWord(figures)), kRanking, Qt::SolidPattern, {}, {}};
+    ChartSeries series{
+        QStringLiteral("%1 par unité").arg(costWord(figures)), kRanking, Qt::SolidPattern, {}, {}};
     ChartData::Extra unit{QStringLiteral("Unité"), {}, {}};
     ChartData::Extra cost{QStringLiteral("Coût (DA)"), QStringLiteral("#,##0.00"), {}};
     ChartData::Extra usage{QStringLiteral("Km ou heures"), QStringLiteral("#,##0.00"), {}};
@@ -166,8 +173,9 @@ ChartData usageChartData(const CostFigures& figures) {
         const UsageCost& vehicle = figures.usage[i];
         data.categories << vehicle.label;
         series.values << vehicle.perUnit();
-        OrderSelection selection = figureOrders(
-            figures, QStringLiteral("%1 %2, véhicule : %3").arg(costWord(figures), periodWords(figures), vehicle.label));
+        OrderSelection selection =
+            figureOrders(figures, QStringLiteral("%1 %2, véhicule : %3")
+                                      .arg(costWord(figures), periodWords(figures), vehicle.label));
         selection.vehicle = OrderSelection::Key::of(vehicle.vehicle);
         series.orders << selection;
         data.notes << QStringLiteral("DA/%1").arg(vehicle.unit);

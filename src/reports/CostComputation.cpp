@@ -77,7 +77,8 @@ quint64 CostComputation::compute(const CostRequest& request) {
     latest_->store(number);
     CostWorker* worker = worker_;
     // The destructor waits for the worker thread, so the figures are always posted to a live object.
-    QMetaObject::invokeMethod(worker, [this, worker, number, request] { worker->run(number, request, this); });
+    QMetaObject::invokeMethod(worker,
+                              [this, worker, number, request] { worker->run(number, request, this); });
     return number;
 }
 

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace reports {
 
@@ -21,8 +22,8 @@ const QString kPrevious = QStringLiteral("PRE");
 // (a folder's index statistics are as old as its last restore, and an inner join of a folder
 // filled since then reads every line of ten years).
 QString linesWhere(const QString& condition, bool family = false) {
-    QString from =
-        QStringLiteral("from REPARATION r left join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
+    QString from = QStringLiteral(
+        "from REPARATION r left join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
     if (family)
         from += QLatin1Char(' ') + OrderSelection::familyJoin(QStringLiteral("p"), QStringLiteral("f"));
     return from + QStringLiteral(" where (%1) and p.ID_RP is not null").arg(condition);
@@ -48,44 +49,31 @@ QString currentCondition(const CostRequest& request) {
                                              kCurrent);
 }
 QString previousCondition(const CostRequest& request) {
-    return request.selection(true).lineCondition(QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("f"),
-                                                 kPrevious);
+    return request.selection(true).lineCondition(QStringLiteral("r"), QStringLiteral("p"),
+                                                 QStringLiteral("f"), kPrevious);
 }
 QVariantHash bothParams(const CostRequest& request) {
     return merged(request.selection().params(kCurrent), request.selection(true).params(kPrevious));
 }
 
-void readTotals(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
-    // Each order once, with its period: an order has one completion date.
-    const QString sql =
-        QStringLiteral("select sum(iif(o.CUR = 1, o.C, 0)), sum(o.CUR), sum(iif(o.PRE = 1, o.C, 0)), sum(o.PRE) "
-                       "from (select r.ID_REPARATION, iif(%1, 1, 0) CUR, iif(%2, 1, 0) PRE, sum(%3) C %4 "
-                       "group by 1, 2, 3) o")
-            .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
-                 linesWhere(QStringLiteral("(%1) or (%2)").arg(currentCondition(request), previousCondition(request))));
-    const da::ResultSet result = connection.select(sql, bothParams(request));
-    if (result.rows.isEmpty())
-        return;
-    const da::Row& row = result.rows.front();
-    figures.total = centsValue(row[0]);
-    figures.orders = row[1].toInt();
-    figures.previousTotal = centsValue(row[2]);
-    figures.previousOrders = row[3].toInt();
-}
-
+// Both periods by month and by who did the work: the months, and the totals of both periods.
 void readMonths(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
     const QString sql =
-        QStringLiteral("select extract(year from r.DATE_ACHEVEMENT), extract(month from r.DATE_ACHEVEMENT), "
-                       "decode(p.TYPE_REP, 'Interne', 1, 'Externe', 2, 3), iif(%1, 1, 0), iif(%2, 1, 0), sum(%3) "
-                       "%4 group by 1, 2, 3, 4, 5")
+        QStringLiteral(
+            "select extract(year from r.DATE_ACHEVEMENT), extract(month from r.DATE_ACHEVEMENT), "
+            "decode(p.TYPE_REP, 'Interne', 1, 'Externe', 2, 3), iif(%1, 1, 0), iif(%2, 1, 0), sum(%3) "
+            "%4 group by 1, 2, 3, 4, 5")
             .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
-                 linesWhere(QStringLiteral("(%1) or (%2)").arg(currentCondition(request), previousCondition(request))));
+                 linesWhere(QStringLiteral("(%1) or (%2)")
+                                .arg(currentCondition(request), previousCondition(request))));
     QMap<QDate, MonthCost> months;
-    for (QDate month(request.from.year(), request.from.month(), 1); month <= request.to; month = month.addMonths(1))
+    for (QDate month(request.from.year(), request.from.month(), 1); month <= request.to;
+         month = month.addMonths(1))
         months.insert(month, MonthCost{month});
     for (const da::Row& row : connection.select(sql, bothParams(request)).rows) {
         const QDate month(row[0].toInt(), row[1].toInt(), 1);
         const Cents cents = centsValue(row[5]);
+        // With a range longer than a year, a month can be in both periods.
         if (row[3].toInt() == 1) {
             MonthCost& cost = months[month];
             switch (row[2].toInt()) {
@@ -98,8 +86,10 @@ void readMonths(const da::Connection& connection, const CostRequest& request, Co
             default:
                 cost.unspecified += cents;
             }
+            figures.total += cents;
         }
         if (row[4].toInt() == 1) {
+            figures.previousTotal += cents;
             const auto shown = months.find(month.addYears(1));
             if (shown != months.end())
                 shown->previousYear += cents;
@@ -108,51 +98,116 @@ void readMonths(const da::Connection& connection, const CostRequest& request, Co
     figures.months = months.values().toVector();
 }
 
-// One bar per value of `keyColumn` over the period's lines, most costly first; `label` reads
-// the label of a group's key g.K.
-QVector<CostShare> readShares(const da::Connection& connection, const CostRequest& request,
-                              const QString& keyColumn, const QString& label, bool family, int limit = 0) {
-    const QString sql =
-        QStringLiteral("select g.K, g.C, g.N, %1 from (select %2%3 K, sum(%4) C, count(distinct r.ID_REPARATION) "
-                       "N %5 group by 1 order by 2 desc nulls last, 1) g order by 2 desc nulls last, 1")
-            .arg(label, limit > 0 ? QStringLiteral("first %1 ").arg(limit) : QString(), keyColumn,
-                 centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request), family));
-    QVector<CostShare> shares;
-    for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows)
-        shares.append({Key::fromValue(row[0]), row[3].toString(), centsValue(row[1]), row[2].toInt()});
-    return shares;
-}
-
 // A label read from the reference table, else from the copy the period's orders hold (a row
-// deleted since), else `unknown`.
-QString labelSql(const QString& current, const QString& copy, const QString& keyColumn, const QString& unknown) {
-    return QStringLiteral("coalesce((%1 = g.K), (select first 1 %2 from REPARATION r2 where r2.%3 = g.K and "
+// deleted since), else `unknown`; `key` is the group's key.
+QString labelSql(const QString& current, const QString& copy, const QString& keyColumn, const QString& key,
+                 const QString& unknown) {
+    return QStringLiteral("coalesce((%1 = %5), (select first 1 %2 from REPARATION r2 where r2.%3 = %5 and "
                           "r2.DATE_ACHEVEMENT between :CUR_FROM and :CUR_TO), '%4')")
-        .arg(current, copy, keyColumn, unknown);
+        .arg(current, copy, keyColumn, unknown, key);
 }
 
+// Most costly first; among equals, by key, the bars without a key first.
+void rank(QVector<CostShare>& shares) {
+    std::stable_sort(shares.begin(), shares.end(), [](const CostShare& a, const CostShare& b) {
+        if (a.cost != b.cost)
+            return a.cost > b.cost;
+        if (a.key.isNone() != b.key.isNone())
+            return a.key.isNone();
+        return a.key.value() < b.key.value();
+    });
+}
+
+struct ShareKey {
+    bool none;
+    int value;
+    auto operator<=>(const ShareKey&) const = default;
+};
+ShareKey shareKey(const Key& key) {
+    return {key.isNone(), key.value()};
+}
+
+// The period by subdivision and vehicle at once: an order has one of each, so the orders of a
+// subdivision or a vehicle are the sum of its groups' orders. Gives the totals of orders, both
+// rankings, and each vehicle's cost for the cost per km.
+QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const CostRequest& request,
+                                    CostFigures& figures) {
+    const QString sql =
+        QStringLiteral("select g.S, g.V, g.C, g.N, %1, %2 from (select r.ID_SUBDIVISION S, r.ID_VEHICULE V, "
+                       "sum(%3) C, count(distinct r.ID_REPARATION) N %4 group by 1, 2) g")
+            .arg(
+                labelSql(QStringLiteral("select s.LEB_SUBDIVISION from SUBDIVISION s where s.ID_SUBDIVISION"),
+                         QStringLiteral("r2.LEB_SUBDIVISION"), QStringLiteral("ID_SUBDIVISION"),
+                         QStringLiteral("g.S"), QStringLiteral("Annexe non précisée")),
+                labelSql(
+                    QStringLiteral("select v.NOM_VEHICULE || coalesce(' (' || v.IMATRTICULE_VEHICULE || "
+                                   "')', '') from VEHICULE v where v.ID_VEHICULE"),
+                    QStringLiteral("r2.NOM_VEHICULE || coalesce(' (' || r2.IMATRTICULE_VEHICULE || ')', '')"),
+                    QStringLiteral("ID_VEHICULE"), QStringLiteral("g.V"),
+                    QStringLiteral("Véhicule non précisé")),
+                centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request)));
+    QMap<ShareKey, CostShare> subdivisions;
+    QMap<ShareKey, CostShare> vehicles;
+    for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows) {
+        const Cents cents = centsValue(row[2]);
+        const int orders = row[3].toInt();
+        figures.orders += orders;
+        for (auto [shares, key, label] :
+             {std::tuple{&subdivisions, Key::fromValue(row[0]), row[4].toString()},
+              std::tuple{&vehicles, Key::fromValue(row[1]), row[5].toString()}}) {
+            CostShare& share = (*shares)[shareKey(key)];
+            share.key = key;
+            share.label = label;
+            share.cost += cents;
+            share.orders += orders;
+        }
+    }
+    figures.subdivisions = subdivisions.values().toVector();
+    rank(figures.subdivisions);
+    figures.vehicles = vehicles.values().toVector();
+    rank(figures.vehicles);
+    if (figures.vehicles.size() > CostFigures::kTopVehicles)
+        figures.vehicles.resize(CostFigures::kTopVehicles);
+    return vehicles;
+}
+
+void readFamilies(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
+    const QString sql =
+        QStringLiteral(
+            "select g.K, g.C, g.N, coalesce((select f.FAMILLIE_PIECES from FAMILLIES_PIECES f where "
+            "f.ID_FAMILLIE_PIECES = g.K), 'Sans famille') from (select f.ID_FAMILLIE_PIECES K, sum(%1) C, "
+            "count(distinct r.ID_REPARATION) N %2 group by 1) g")
+            .arg(centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request), true));
+    for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows)
+        figures.families.append(
+            {Key::fromValue(row[0]), row[3].toString(), centsValue(row[1]), row[2].toInt()});
+    rank(figures.families);
+}
+
+// The readings' use per vehicle, beside each vehicle's cost in the period (nothing for a vehicle
+// without repairs: it cost nothing for its km).
 void readUsage(const da::Connection& connection, const CostRequest& request, const MeterUsage& meters,
-               CostFigures& figures) {
+               const QMap<ShareKey, CostShare>& vehicles, CostFigures& figures) {
     const QString usage = meters.sql(connection);
     if (usage.isEmpty()) {
         figures.usageMissing = meters.missing();
         return;
     }
     const QString sql =
-        QStringLiteral("select g.K, g.C, u.USAGE, u.UNIT, %4 "
-                       "from (select r.ID_VEHICULE K, sum(%1) C %2 group by 1) g "
-                       "join (%3) u on u.ID_VEHICULE = g.K where u.USAGE > 0 order by 4, 1")
-            .arg(centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request)), usage,
-                 labelSql(QStringLiteral("select v.NOM_VEHICULE || coalesce(' (' || v.IMATRTICULE_VEHICULE || "
-                                         "')', '') from VEHICULE v where v.ID_VEHICULE"),
-                          QStringLiteral("r2.NOM_VEHICULE"), QStringLiteral("ID_VEHICULE"),
-                          QStringLiteral("Véhicule non précisé")));
-    const QVariantHash params = merged(request.selection().params(kCurrent),
-                                       {{QStringLiteral("USE_FROM"), request.from},
-                                        {QStringLiteral("USE_TO"), request.to}});
-    for (const da::Row& row : connection.select(sql, params).rows)
-        figures.usage.append({row[0].toInt(), row[4].toString(), centsValue(row[1]), row[2].toDouble(),
-                              row[3].toString().trimmed()});
+        QStringLiteral(
+            "select u.ID_VEHICULE, u.USAGE, u.UNIT, v.NOM_VEHICULE || coalesce(' (' || "
+            "v.IMATRTICULE_VEHICULE || ')', '') from (%1) u left join VEHICULE v on v.ID_VEHICULE = "
+            "u.ID_VEHICULE where u.USAGE > 0")
+            .arg(usage);
+    const QVariantHash params{{QStringLiteral("USE_FROM"), request.from},
+                              {QStringLiteral("USE_TO"), request.to}};
+    for (const da::Row& row : connection.select(sql, params).rows) {
+        const int vehicle = row[0].toInt();
+        const CostShare repairs = vehicles.value(shareKey(Key::of(vehicle)));
+        const QString label = repairs.label.isEmpty() ? row[3].toString() : repairs.label;
+        figures.usage.append({vehicle, label.isEmpty() ? QStringLiteral("Véhicule %1").arg(vehicle) : label,
+                              repairs.cost, row[1].toDouble(), row[2].toString().trimmed()});
+    }
     // Most costly per unit first, within each unit.
     std::stable_sort(figures.usage.begin(), figures.usage.end(), [](const UsageCost& a, const UsageCost& b) {
         return a.unit != b.unit ? a.unit > b.unit : a.perUnit() > b.perUnit();
@@ -191,8 +246,9 @@ std::optional<double> CostFigures::medianPerUnit(const QString& unit) const {
 }
 
 QString NoMeterUsage::missing() const {
-    return QStringLiteral("Ce dossier ne tient pas encore de relevés de compteur : le coût au km ou à l'heure "
-                          "s'affichera dès que des relevés (km ou heures) seront saisis.");
+    return QStringLiteral(
+        "Ce dossier ne tient pas encore de relevés de compteur : le coût au km ou à l'heure "
+        "s'affichera dès que des relevés (km ou heures) seront saisis.");
 }
 
 QString centsOf(const QString& column) {
@@ -207,27 +263,10 @@ CostFigures computeCostFigures(const da::Connection& connection, const CostReque
                                const MeterUsage& meters) {
     CostFigures figures;
     figures.request = request;
-    readTotals(connection, request, figures);
     readMonths(connection, request, figures);
-    figures.subdivisions = readShares(
-        connection, request, QStringLiteral("r.ID_SUBDIVISION"),
-        labelSql(QStringLiteral("select s.LEB_SUBDIVISION from SUBDIVISION s where s.ID_SUBDIVISION"),
-                 QStringLiteral("r2.LEB_SUBDIVISION"), QStringLiteral("ID_SUBDIVISION"),
-                 QStringLiteral("Annexe non précisée")),
-        false);
-    figures.families = readShares(
-        connection, request, QStringLiteral("f.ID_FAMILLIE_PIECES"),
-        QStringLiteral("coalesce((select f.FAMILLIE_PIECES from FAMILLIES_PIECES f where f.ID_FAMILLIE_PIECES = "
-                       "g.K), 'Sans famille')"),
-        true);
-    figures.vehicles = readShares(
-        connection, request, QStringLiteral("r.ID_VEHICULE"),
-        labelSql(QStringLiteral("select v.NOM_VEHICULE || coalesce(' (' || v.IMATRTICULE_VEHICULE || ')', '') "
-                                "from VEHICULE v where v.ID_VEHICULE"),
-                 QStringLiteral("r2.NOM_VEHICULE || coalesce(' (' || r2.IMATRTICULE_VEHICULE || ')', '')"),
-                 QStringLiteral("ID_VEHICULE"), QStringLiteral("Véhicule non précisé")),
-        false, CostFigures::kTopVehicles);
-    readUsage(connection, request, meters, figures);
+    const QMap<ShareKey, CostShare> vehicles = readFleet(connection, request, figures);
+    readFamilies(connection, request, figures);
+    readUsage(connection, request, meters, vehicles, figures);
     return figures;
 }
 

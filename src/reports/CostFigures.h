@@ -62,8 +62,8 @@ struct UsageCost {
     int vehicle = 0;
     QString label;
     Cents cost = 0;
-    double usage = 0;  // km or hours run in the period
-    QString unit;      // "km" or "h"
+    double usage = 0; // km or hours run in the period
+    QString unit;     // "km" or "h"
     double perUnit() const { return usage > 0 ? double(cost) / 100.0 / usage : 0; }
 };
 
@@ -72,7 +72,6 @@ struct CostFigures {
     Cents total = 0;
     int orders = 0;
     Cents previousTotal = 0;
-    int previousOrders = 0;
     QVector<MonthCost> months;
     QVector<CostShare> subdivisions; // most costly first
     QVector<CostShare> families;     // most costly first
@@ -115,8 +114,9 @@ public:
 // 5800.20499999…, gives 580021. Null stays null.
 QString centsOf(const QString& column);
 
-// Every figure of the dashboard, one set-based query per chart on the given connection (any
-// thread's own). Throws da::DbError.
+// Every figure of the dashboard on the given connection (any thread's own), in three set-based
+// queries (by month, by subdivision and vehicle, by family) and one of the readings. Throws
+// da::DbError.
 CostFigures computeCostFigures(const da::Connection& connection, const CostRequest& request,
                                const MeterUsage& meters);
 

@@ -77,8 +77,8 @@ QString amountWords(reports::Cents cents) {
 
 } // namespace
 
-TF_Tableau_Bord::TF_Tableau_Bord(da::Connection& connection, std::shared_ptr<const reports::MeterUsage> meters,
-                                 QWidget* parent)
+TF_Tableau_Bord::TF_Tableau_Bord(da::Connection& connection,
+                                 std::shared_ptr<const reports::MeterUsage> meters, QWidget* parent)
     : QWidget(parent), connection_(connection),
       meters_(meters ? std::move(meters) : std::make_shared<reports::NoMeterUsage>()) {
     setObjectName(QStringLiteral("TF_Tableau_Bord"));
@@ -115,7 +115,8 @@ TF_Tableau_Bord::TF_Tableau_Bord(da::Connection& connection, std::shared_ptr<con
     hoverLine_->setObjectName(QStringLiteral("HoverLine"));
     hoverLine_->setMinimumHeight(24);
     hoverLine_->setContentsMargins(10, 2, 10, 2);
-    hoverLine_->setText(QStringLiteral("Survolez une barre pour lire sa valeur ; double-cliquez pour voir ses bons."));
+    hoverLine_->setText(
+        QStringLiteral("Survolez une barre pour lire sa valeur ; double-cliquez pour voir ses bons."));
     layout->addWidget(hoverLine_);
 
     for (CostChart* chart : charts_) {
@@ -264,8 +265,8 @@ QWidget* TF_Tableau_Bord::buildHeadlines() {
                 return;
             const bool before = button == changeCard_;
             OrderSelection selection = figures_.request.selection(before);
-            selection.caption = QStringLiteral("Bons %1").arg(
-                reports::rangeText(selection.from, selection.to));
+            selection.caption =
+                QStringLiteral("Bons %1").arg(reports::rangeText(selection.from, selection.to));
             openOrders(selection);
         });
     }
@@ -293,10 +294,12 @@ QWidget* TF_Tableau_Bord::chartFrame(CostChart* chart) {
         tools->addWidget(button);
         return button;
     };
-    QToolButton* png = tool(QStringLiteral("Png"), QStringLiteral("PNG"),
-                            QStringLiteral("Enregistrer le graphique « %1 » en image PNG").arg(chart->title()));
-    QToolButton* xlsx = tool(QStringLiteral("Xlsx"), QStringLiteral("XLSX"),
-                             QStringLiteral("Exporter les chiffres de « %1 » vers Excel").arg(chart->title()));
+    QToolButton* png =
+        tool(QStringLiteral("Png"), QStringLiteral("PNG"),
+             QStringLiteral("Enregistrer le graphique « %1 » en image PNG").arg(chart->title()));
+    QToolButton* xlsx =
+        tool(QStringLiteral("Xlsx"), QStringLiteral("XLSX"),
+             QStringLiteral("Exporter les chiffres de « %1 » vers Excel").arg(chart->title()));
     connect(png, &QToolButton::clicked, this, [this, chart] {
         const QString path = kit::dialogs().saveFile(this, QStringLiteral("Enregistrer l'image"),
                                                      chart->objectName() + QStringLiteral(".png"),
@@ -329,8 +332,9 @@ QWidget* TF_Tableau_Bord::buildCharts() {
     monthChart_ = make(QStringLiteral("CoutParMois"), QStringLiteral("Coût par mois, interne et externe"));
     subdivisionChart_ = make(QStringLiteral("CoutParAnnexe"), QStringLiteral("Coût par annexe"));
     familyChart_ = make(QStringLiteral("CoutParFamille"), QStringLiteral("Coût par famille de pièces"));
-    vehicleChart_ = make(QStringLiteral("VehiculesLesPlusCouteux"),
-                         QStringLiteral("Les %1 véhicules qui coûtent le plus").arg(CostFigures::kTopVehicles));
+    vehicleChart_ =
+        make(QStringLiteral("VehiculesLesPlusCouteux"),
+             QStringLiteral("Les %1 véhicules qui coûtent le plus").arg(CostFigures::kTopVehicles));
     usageChart_ = make(QStringLiteral("CoutAuKm"), QStringLiteral("Coût au km ou à l'heure"));
     monthChart_->setMinimumHeight(330);
     vehicleChart_->setMinimumHeight(520);
@@ -369,8 +373,8 @@ bool TF_Tableau_Bord::event(QEvent* event) {
 void TF_Tableau_Bord::loadSubdivisions() {
     kit::ErrorDisplay::run(
         [this] {
-            const da::ResultSet rows = connection_.select(
-                QStringLiteral("select ID_SUBDIVISION, LEB_SUBDIVISION from SUBDIVISION order by LEB_SUBDIVISION"));
+            const da::ResultSet rows = connection_.select(QStringLiteral(
+                "select ID_SUBDIVISION, LEB_SUBDIVISION from SUBDIVISION order by LEB_SUBDIVISION"));
             const QVariant chosen = subdivisionBox_->currentData();
             while (subdivisionBox_->count() > 1)
                 subdivisionBox_->removeItem(1);
@@ -403,7 +407,8 @@ void TF_Tableau_Bord::filtersChanged() {
 void TF_Tableau_Bord::recompute() {
     const std::optional<CostRequest> asked = request();
     if (!asked) {
-        status_->setText(QStringLiteral("Choisissez une période : « Du » et « Au » complets, « Du » avant « Au »."));
+        status_->setText(
+            QStringLiteral("Choisissez une période : « Du » et « Au » complets, « Du » avant « Au »."));
         return;
     }
     status_->setText(QStringLiteral("Calcul en cours…"));
@@ -414,7 +419,8 @@ void TF_Tableau_Bord::computeNow() {
     const std::optional<CostRequest> asked = request();
     if (!asked)
         return;
-    kit::ErrorDisplay::run([&] { showFigures(reports::computeCostFigures(connection_, *asked, *meters_)); }, this);
+    kit::ErrorDisplay::run([&] { showFigures(reports::computeCostFigures(connection_, *asked, *meters_)); },
+                           this);
 }
 
 bool TF_Tableau_Bord::isComputing() const {
@@ -452,8 +458,9 @@ void TF_Tableau_Bord::setBasis(AmountBasis basis) {
 
 QString TF_Tableau_Bord::periodText(const CostRequest& request) const {
     const QString subdivision =
-        request.subdivision ? subdivisionBox_->itemText(std::max(0, subdivisionBox_->findData(*request.subdivision)))
-                            : QStringLiteral("toutes les annexes");
+        request.subdivision
+            ? subdivisionBox_->itemText(std::max(0, subdivisionBox_->findData(*request.subdivision)))
+            : QStringLiteral("toutes les annexes");
     return QStringLiteral("Montants %1, date d'achèvement %2, %3")
         .arg(reports::basisName(request.basis), reports::rangeText(request.from, request.to), subdivision);
 }
@@ -471,22 +478,25 @@ void TF_Tableau_Bord::showFigures(const CostFigures& figures) {
     setCard(averageCard_, QStringLiteral("Coût moyen par bon"), amountWords(figures.average()),
             QStringLiteral("Coût total divisé par le nombre de bons ; cliquez pour voir les bons."));
     const std::optional<double> change = figures.change();
-    const QString changeText =
-        change ? QStringLiteral("%1%2\u00A0%").arg(*change > 0 ? QStringLiteral("+") : QString(),
-                                                   CostChart::figureLocale().toString(*change, 'f', 1))
-               : QStringLiteral("—");
-    setCard(changeCard_, QStringLiteral("Sur un an"),
-            QStringLiteral("%1 (%2)").arg(changeText, amountWords(figures.previousTotal)),
-            QStringLiteral("Face au coût %1 ; cliquez pour voir les bons de l'année précédente.").arg(before));
+    const QString changeText = change ? QStringLiteral("%1%2\u00A0%")
+                                            .arg(*change > 0 ? QStringLiteral("+") : QString(),
+                                                 CostChart::figureLocale().toString(*change, 'f', 1))
+                                      : QStringLiteral("—");
+    setCard(
+        changeCard_, QStringLiteral("Sur un an"),
+        QStringLiteral("%1 (%2)").arg(changeText, amountWords(figures.previousTotal)),
+        QStringLiteral("Face au coût %1 ; cliquez pour voir les bons de l'année précédente.").arg(before));
 
-    const QString dated = QStringLiteral("Montants %1 des lignes, par date d'achèvement, %2").arg(basis, period);
+    const QString dated =
+        QStringLiteral("Montants %1 des lignes, par date d'achèvement, %2").arg(basis, period);
     monthChart_->setData(reports::monthChartData(figures),
                          dated + QStringLiteral(" ; ligne : mêmes mois un an plus tôt"));
     subdivisionChart_->setData(reports::subdivisionChartData(figures), dated);
     familyChart_->setData(reports::familyChartData(figures), dated);
     vehicleChart_->setData(reports::vehicleChartData(figures), dated + QStringLiteral(" ; nombre de bons"));
-    usageChart_->setData(reports::usageChartData(figures),
-                         QStringLiteral("Montants %1 divisés par les km (ou heures) relevés, %2").arg(basis, period));
+    usageChart_->setData(
+        reports::usageChartData(figures),
+        QStringLiteral("Montants %1 divisés par les km (ou heures) relevés, %2").arg(basis, period));
     status_->setText(periodText(request));
     emit figuresShown();
 }
@@ -538,8 +548,8 @@ bool TF_Tableau_Bord::exportPdf(const QString& path) {
     if (file.open(QIODevice::WriteOnly)) {
         QPdfWriter pdf(&file);
         pdf.setTitle(QStringLiteral("Tableau de bord"));
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         pdf.setResolution(150);
         QPainter painter;
         if (painter.begin(&pdf)) {
@@ -565,7 +575,8 @@ bool TF_Tableau_Bord::exportPdf(const QString& path) {
             // A chart drawn in a box of the page, at its own proportions.
             const auto place = [&](CostChart* chart, const QRect& box) {
                 const QSize shown = chart->size().isEmpty() ? QSize(900, 420) : chart->size();
-                const double scale = std::min(box.width() / double(shown.width()), box.height() / double(shown.height()));
+                const double scale =
+                    std::min(box.width() / double(shown.width()), box.height() / double(shown.height()));
                 painter.save();
                 painter.translate(box.topLeft());
                 painter.scale(scale, scale);

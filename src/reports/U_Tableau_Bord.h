@@ -37,7 +37,8 @@ public:
     enum class Period { ThisYear, LastTwelveMonths, Chosen };
 
     explicit TF_Tableau_Bord(da::Connection& connection,
-                             std::shared_ptr<const reports::MeterUsage> meters = nullptr, QWidget* parent = nullptr);
+                             std::shared_ptr<const reports::MeterUsage> meters = nullptr,
+                             QWidget* parent = nullptr);
     ~TF_Tableau_Bord() override;
 
     // How the orders behind a figure are shown: the program hands in the order register.

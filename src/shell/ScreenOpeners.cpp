@@ -1,6 +1,7 @@
 #include "shell/ScreenOpeners.h"
 
 #include "core/Base_agence.h"
+#include "kit/DialogService.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Liste_Bon_Suivi.h"
@@ -18,7 +19,6 @@
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
-#include "kit/DialogService.h"
 
 #include <QHash>
 
@@ -106,7 +106,8 @@ QString currentUserKey() {
 void openOrdersOfFigure(const OrderSelection& selection, QWidget* parent) {
     TMenu_principale* main = TMenu_principale::instance();
     if (!main || !userMayOpen(QStringLiteral("dxTileControl2Item12"))) {
-        kit::dialogs().message(parent, kit::DialogService::Icon::Information, QStringLiteral("Tableau de bord"),
+        kit::dialogs().message(parent, kit::DialogService::Icon::Information,
+                               QStringLiteral("Tableau de bord"),
                                QStringLiteral("Vos droits n'ouvrent pas la FICHE DE SUIVI : les bons de ce "
                                               "chiffre ne peuvent pas être listés."));
         return;

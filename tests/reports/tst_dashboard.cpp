@@ -81,7 +81,6 @@ struct Expected {
     Cents total = 0;
     int orders = 0;
     Cents previousTotal = 0;
-    int previousOrders = 0;
     std::map<QDate, std::array<Cents, 4>> months; // internal, external, other, year before
     std::map<int, std::pair<Cents, int>> subdivisions, families, vehicles; // family -1: none
 };
@@ -97,24 +96,27 @@ struct Folder {
         f.check->execute("insert into BIB_PIECES (ID_PIECES, LIBELLE_PIECES, ID_FAMILLIE_PIECES) values "
                          "(999, 'Pièce sans famille', null)");
         for (const Order& order : orders) {
-            f.check->execute("insert into REPARATION (ID_REPARATION, ID_SUBDIVISION, ID_VEHICULE, DATE_ACHEVEMENT, "
-                             "DATE_BON_COMMANDE, NOM_VEHICULE, INT_EXT) values (:id, :s, :v, :d, :d, :n, 'interne')",
-                             {{"id", order.id},
-                              {"s", order.subdivision},
-                              {"v", order.vehicle},
-                              {"d", order.completed},
-                              {"n", QString("Engin %1").arg(order.vehicle)}});
+            f.check->execute(
+                "insert into REPARATION (ID_REPARATION, ID_SUBDIVISION, ID_VEHICULE, DATE_ACHEVEMENT, "
+                "DATE_BON_COMMANDE, NOM_VEHICULE, INT_EXT) values (:id, :s, :v, :d, :d, :n, 'interne')",
+                {{"id", order.id},
+                 {"s", order.subdivision},
+                 {"v", order.vehicle},
+                 {"d", order.completed},
+                 {"n", QString("Engin %1").arg(order.vehicle)}});
             for (const Line& line : order.lines)
-                f.check->execute("insert into REPARATION_PIECES (ID_REPARATION, ID_PIECES, LIB_PIECES, QTE_PIECES, "
-                                 "PRIX_U_PIECES, MONTANT_HT_PIECES, MONTANT_TTC_PIECES, TVA_PIECES, TYPE_REP) "
-                                 "values (:r, :p, 'Ligne', 1, :h, :h, :t, 0, :k)",
-                                 {{"r", order.id},
-                                  {"p", line.part},
-                                  {"h", line.beforeVat},
-                                  {"t", line.withVat},
-                                  {"k", line.type}});
+                f.check->execute(
+                    "insert into REPARATION_PIECES (ID_REPARATION, ID_PIECES, LIB_PIECES, QTE_PIECES, "
+                    "PRIX_U_PIECES, MONTANT_HT_PIECES, MONTANT_TTC_PIECES, TVA_PIECES, TYPE_REP) "
+                    "values (:r, :p, 'Ligne', 1, :h, :h, :t, 0, :k)",
+                    {{"r", order.id},
+                     {"p", line.part},
+                     {"h", line.beforeVat},
+                     {"t", line.withVat},
+                     {"k", line.type}});
         }
-        for (const da::Row& row : f.check->select("select ID_PIECES, ID_FAMILLIE_PIECES from BIB_PIECES").rows)
+        for (const da::Row& row :
+             f.check->select("select ID_PIECES, ID_FAMILLIE_PIECES from BIB_PIECES").rows)
             familyOf.insert(row[0].toInt(), row[1].isNull() ? -1 : row[1].toInt());
     }
 
@@ -128,7 +130,7 @@ struct Folder {
 
     Expected expected(const CostRequest& request) const {
         Expected e;
-        std::set<int> current, previous;
+        std::set<int> current;
         std::map<int, std::set<int>> bySubdivision, byFamily, byVehicle;
         for (const Order& order : orders) {
             if (request.subdivision && order.subdivision != *request.subdivision)
@@ -152,13 +154,11 @@ struct Folder {
                 }
                 if (before) {
                     e.previousTotal += cents;
-                    previous.insert(order.id);
                     e.months[month.addYears(1)][3] += cents;
                 }
             }
         }
         e.orders = int(current.size());
-        e.previousOrders = int(previous.size());
         for (auto& [key, value] : e.subdivisions)
             value.second = int(bySubdivision[key].size());
         for (auto& [key, value] : e.families)
@@ -216,9 +216,9 @@ private slots:
         QFETCH(double, amount);
         QFETCH(qint64, cents);
         ListingFixture f;
-        const QVariant value = f.check->scalar(
-            QStringLiteral("select %1 from RDB$DATABASE").arg(reports::centsOf("cast(:A as double precision)")),
-            {{"A", amount}});
+        const QVariant value = f.check->scalar(QStringLiteral("select %1 from RDB$DATABASE")
+                                                   .arg(reports::centsOf("cast(:A as double precision)")),
+                                               {{"A", amount}});
         QCOMPARE(qint64(std::llround(value.toDouble())), cents);
         QCOMPARE(centsOf(amount), cents);
     }
@@ -239,12 +239,12 @@ private slots:
         QFETCH(CostRequest, asked);
         Folder folder;
         const Expected e = folder.expected(asked);
-        const CostFigures figures = reports::computeCostFigures(folder.f.connection(), asked, reports::NoMeterUsage());
+        const CostFigures figures =
+            reports::computeCostFigures(folder.f.connection(), asked, reports::NoMeterUsage());
 
         QCOMPARE(figures.total, e.total);
         QCOMPARE(figures.orders, e.orders);
         QCOMPARE(figures.previousTotal, e.previousTotal);
-        QCOMPARE(figures.previousOrders, e.previousOrders);
         // Every month of the period, those without orders too.
         int months = 0;
         for (QDate m(asked.from.year(), asked.from.month(), 1); m <= asked.to; m = m.addMonths(1))
@@ -252,7 +252,8 @@ private slots:
         QCOMPARE(figures.months.size(), months);
         for (const reports::MonthCost& month : figures.months) {
             const auto found = e.months.find(month.month);
-            const std::array<Cents, 4> want = found == e.months.end() ? std::array<Cents, 4>{} : found->second;
+            const std::array<Cents, 4> want =
+                found == e.months.end() ? std::array<Cents, 4>{} : found->second;
             QCOMPARE(month.internal, want[0]);
             QCOMPARE(month.external, want[1]);
             QCOMPARE(month.unspecified, want[2]);
@@ -280,9 +281,11 @@ private slots:
     void everyFigureOpensItsOrders() {
         Folder folder;
         const CostRequest asked = request(QDate(2026, 1, 1), QDate(2026, 12, 31));
-        const CostFigures figures = reports::computeCostFigures(folder.f.connection(), asked, reports::NoMeterUsage());
+        const CostFigures figures =
+            reports::computeCostFigures(folder.f.connection(), asked, reports::NoMeterUsage());
         TF_Liste_Bon_Suivi registerWindow(folder.f.connection());
-        QAbstractItemModelTester tester(registerWindow.orders(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(registerWindow.orders(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         int figuresChecked = 0;
         for (const reports::ChartData& chart :
              {reports::monthChartData(figures), reports::subdivisionChartData(figures),
@@ -323,10 +326,11 @@ private slots:
         // vehicle with a single reading (no use measured), and one with none.
         folder.f.check->execute("create table RELEVES_ESSAI (ID_VEHICULE integer, DATE_RELEVE date, "
                                 "VALEUR double precision, UNITE varchar(2))");
-        const QList<std::tuple<int, QDate, double, QString>> readings{
-            {1, QDate(2026, 1, 2), 10000, "km"}, {1, QDate(2026, 6, 2), 12500, "km"},
-            {3, QDate(2026, 1, 5), 500, "h"},    {3, QDate(2026, 9, 5), 540, "h"},
-            {4, QDate(2026, 2, 1), 8000, "km"}};
+        const QList<std::tuple<int, QDate, double, QString>> readings{{1, QDate(2026, 1, 2), 10000, "km"},
+                                                                      {1, QDate(2026, 6, 2), 12500, "km"},
+                                                                      {3, QDate(2026, 1, 5), 500, "h"},
+                                                                      {3, QDate(2026, 9, 5), 540, "h"},
+                                                                      {4, QDate(2026, 2, 1), 8000, "km"}};
         for (const auto& [vehicle, date, value, unit] : readings)
             folder.f.check->execute("insert into RELEVES_ESSAI values (:v, :d, :m, :u)",
                                     {{"v", vehicle}, {"d", date}, {"m", value}, {"u", unit}});
@@ -399,7 +403,8 @@ private slots:
         const Expected e = folder.expected(request(QDate(2026, 1, 1), QDate(2026, 12, 31)));
         QCOMPARE(window.figures().total, e.total);
         const QString total = window.findChild<QToolButton*>("CoutTotal")->text();
-        QVERIFY2(total.contains(reports::CostChart::amountText(double(e.total) / 100, 2, "DA")), qPrintable(total));
+        QVERIFY2(total.contains(reports::CostChart::amountText(double(e.total) / 100, 2, "DA")),
+                 qPrintable(total));
         QVERIFY2(total.contains(","), qPrintable(total)); // French decimals
 
         // Hover over January's external part, then a double click opens its orders.
@@ -408,8 +413,8 @@ private slots:
         QTest::mouseMove(months->viewport(), months->barPosition(1, 0));
         QTRY_VERIFY(!months->hoverText().isEmpty());
         QVERIFY2(months->hoverText().contains("Externe"), qPrintable(months->hoverText()));
-        QVERIFY(months->hoverText().contains(reports::CostChart::amountText(
-            double(e.months.at(QDate(2026, 1, 1))[1]) / 100, 2, "DA")));
+        QVERIFY(months->hoverText().contains(
+            reports::CostChart::amountText(double(e.months.at(QDate(2026, 1, 1))[1]) / 100, 2, "DA")));
         QTest::mouseDClick(months->viewport(), Qt::LeftButton, {}, months->barPosition(1, 0));
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.front(), months->data().bars[1].orders[0]);
