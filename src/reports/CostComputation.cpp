@@ -4,9 +4,9 @@
 #include "dataaccess/DbError.h"
 #include "kit/ErrorDisplay.h"
 
-#include <QSqlDatabase>
 #include <QThread>
 #include <limits>
+#include <mutex>
 
 namespace reports {
 
@@ -19,34 +19,80 @@ public:
           latest_(std::move(latest)) {}
 
     void run(quint64 request, const CostRequest& costs, CostComputation* receiver) {
-        if (request != latest_->load())
-            return; // a newer request waits behind this one
         auto figures = std::make_shared<CostFigures>();
         QString error;
-        try {
-            if (!connection_) {
-                connection_ = std::make_unique<da::Connection>();
-                connection_->open(databaseName_, password_);
+        // A stop meant for an older request may reach this one's statement: it is run again.
+        bool stopped = true;
+        while (stopped && request == latest_->load()) {
+            stopped = false;
+            error.clear();
+            try {
+                const Running running(*this, request);
+                if (!connection_)
+                    open();
+                *figures = computeCostFigures(*connection_, costs, *meters_);
+            } catch (const da::DbError& e) {
+                stopped = e.kind() == da::DbError::Kind::Cancelled;
+                if (!stopped) {
+                    error = kit::ErrorDisplay::text(e);
+                    closeConnection(); // opened again for the next request
+                }
             }
-            *figures = computeCostFigures(*connection_, costs, *meters_);
-        } catch (const da::DbError& e) {
-            error = kit::ErrorDisplay::text(e);
-            connection_.reset(); // opened again for the next request
         }
         if (request != latest_->load())
-            return;
+            return; // a newer request waits behind this one
         QMetaObject::invokeMethod(
             receiver, [receiver, request, figures, error] { receiver->receive(request, figures, error); },
             Qt::QueuedConnection);
     }
 
-    void closeConnection() { connection_.reset(); }
+    // Any thread: stops the statement of a request that a newer one has overtaken, so that the
+    // newer one does not wait for figures nobody will look at.
+    void cancelOutdated() {
+        const std::lock_guard lock(mutex_);
+        if (running_ != 0 && running_ != latest_->load() && connection_)
+            connection_->cancelRunning();
+    }
+
+    void closeConnection() {
+        const std::lock_guard lock(mutex_);
+        connection_.reset();
+    }
 
 private:
+    void open() {
+        auto connection = std::make_unique<da::Connection>();
+        connection->open(databaseName_, password_);
+        connection->setCancellable(true);
+        const std::lock_guard lock(mutex_);
+        connection_ = std::move(connection);
+    }
+
+    // Marks the request whose statements cancelOutdated() may stop, for the span of one run.
+    class Running {
+    public:
+        Running(CostWorker& worker, quint64 request) : worker_(worker) {
+            const std::lock_guard lock(worker_.mutex_);
+            worker_.running_ = request;
+        }
+        ~Running() {
+            const std::lock_guard lock(worker_.mutex_);
+            worker_.running_ = 0;
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        CostWorker& worker_;
+    };
+
     QString databaseName_;
     QString password_;
     std::shared_ptr<const MeterUsage> meters_;
     std::shared_ptr<std::atomic<quint64>> latest_;
+    // Guards the connection's lifetime and the running request against cancelOutdated().
+    std::mutex mutex_;
+    quint64 running_ = 0;
     std::unique_ptr<da::Connection> connection_;
 };
 
@@ -63,6 +109,7 @@ CostComputation::CostComputation(const da::Connection& connection, std::shared_p
 CostComputation::~CostComputation() {
     // Whatever is still queued is skipped; the connection is closed in the thread that opened it.
     latest_->store(std::numeric_limits<quint64>::max());
+    worker_->cancelOutdated();
     CostWorker* worker = worker_;
     QMetaObject::invokeMethod(worker, [worker] {
         worker->closeConnection();
@@ -79,6 +126,8 @@ quint64 CostComputation::compute(const CostRequest& request) {
     // The destructor waits for the worker thread, so the figures are always posted to a live object.
     QMetaObject::invokeMethod(worker,
                               [this, worker, number, request] { worker->run(number, request, this); });
+    // A change of filter does not wait for the figures of the filters before it.
+    worker->cancelOutdated();
     return number;
 }
 
