@@ -3,10 +3,10 @@
 # (50,000 orders, 200,000 lines, 100,000 parts; kept in the build folder and made again only when
 # the schema or the generator changes), then prints in one run: the listings against the bare
 # fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
-# order register's listing, cursor move and one-row refresh times, the report engine's figures,
-# the import of a parts catalogue and a vehicle list, the upgrade of a large folder made before
-# folders had a version, and the backups (backup + verification against the engine's own backup,
-# and the window meanwhile).
+# order register's listing, cursor move and one-row refresh times, the cost dashboard's figures,
+# the report engine's figures, the import of a parts catalogue and a vehicle list, the upgrade of a
+# large folder made before folders had a version, and the backups (backup + verification against
+# the engine's own backup, and the window meanwhile).
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -23,7 +23,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import \
-  bench_upgrade bench_backup
+  bench_upgrade bench_backup bench_dashboard
 
 # The embedded engine, with its lock files apart from a Firebird server's.
 export FIREBIRD_LOCK="$build/firebird-lock"
@@ -53,6 +53,10 @@ echo "== Listings and statistics grid"
 echo
 echo "== Repair order register"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_register" "$folder"
+
+echo
+echo "== Cost dashboard"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_dashboard" "$folder"
 
 echo
 echo "== Report engine: statistics sheet of 10,000 lines"

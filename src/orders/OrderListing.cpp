@@ -70,6 +70,13 @@ OrderListing OrderListing::period(Period period, const QDate& today) {
             {{QStringLiteral("d"), from}, {QStringLiteral("d1"), to}}};
 }
 
+OrderListing OrderListing::selection(const OrderSelection& selection) {
+    return {orderSelect() + QStringLiteral("\nwhere ") +
+                selection.orderCondition(QStringLiteral("REPARATION")) +
+                QStringLiteral("\nOrder by DATE_ACHEVEMENT, ID_REPARATION"),
+            selection.params()};
+}
+
 QString OrderListing::rowSql() {
     return orderSelect() + QStringLiteral("\nwhere ID_REPARATION = :ID_REPARATION");
 }

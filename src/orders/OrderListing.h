@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OrderSelection.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -27,6 +29,8 @@ struct OrderListing {
     static OrderListing all();
     // A period entry on `today`: its range (every order for AllOrders), newest first.
     static OrderListing period(Period period, const QDate& today);
+    // The orders behind a figure of the statistics, by completion date, oldest first.
+    static OrderListing selection(const OrderSelection& selection);
     // The SQL that reads one listed order again by its ID_REPARATION.
     static QString rowSql();
 };

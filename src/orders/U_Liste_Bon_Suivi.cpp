@@ -244,6 +244,12 @@ QWidget* TF_Liste_Bon_Suivi::buildCommandBar() {
     row->addWidget(caption(QStringLiteral("Au"), cxDateEdit3, captionColour));
     row->addWidget(cxDateEdit3);
     row->addWidget(cxButton12);
+    selectionCaption_ = new QLabel;
+    selectionCaption_->setObjectName(QStringLiteral("SelectionCaption"));
+    selectionCaption_->setStyleSheet(QStringLiteral("color: #0d3359; font-weight: bold;"));
+    selectionCaption_->hide();
+    row->addSpacing(16);
+    row->addWidget(selectionCaption_, 1);
     row->addStretch();
     row->addWidget(cxButton1);
     row->addWidget(cxButton6);
@@ -386,8 +392,10 @@ void TF_Liste_Bon_Suivi::showEvent(QShowEvent* event) {
         started_ = true;
         cxDateEdit2->setDate(QDate::currentDate());
         cxDateEdit3->setDate(QDate::currentDate());
-        // The order list gets its columns, without any row until the first listing.
-        list(orders::OrderListing::range(QVariant(), QVariant()));
+        // The order list gets its columns, without any row until the first listing (unless it
+        // was opened on the orders behind a figure).
+        if (!orders_->isOpen())
+            list(orders::OrderListing::range(QVariant(), QVariant()));
     }
     readPermissions();
 }
@@ -454,7 +462,11 @@ void TF_Liste_Bon_Suivi::listMenuPeriod(Period period) {
     list(orders::OrderListing::period(period, today));
 }
 
-void TF_Liste_Bon_Suivi::list(const orders::OrderListing& listing) {
+void TF_Liste_Bon_Suivi::listSelection(const OrderSelection& selection) {
+    list(orders::OrderListing::selection(selection), selection.caption);
+}
+
+void TF_Liste_Bon_Suivi::list(const orders::OrderListing& listing, const QString& caption) {
     const auto use = [this](const orders::OrderListing& shown) {
         orders_->setSql(shown.sql);
         orders_->clearParams();
@@ -477,6 +489,8 @@ void TF_Liste_Bon_Suivi::list(const orders::OrderListing& listing) {
         this);
     if (loaded) {
         listed_ = listing;
+        selectionCaption_->setText(caption);
+        selectionCaption_->setVisible(!caption.isEmpty());
         return;
     }
     use(listed_);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -55,6 +56,9 @@ public slots:
     void listPeriod(); // "Periode"
     void listAll();    // "Tous les Fiches"
     void listMenuPeriod(Period period);
+    // Lists the orders behind a figure of the statistics, the figure named above the list until
+    // another listing replaces them.
+    void listSelection(const OrderSelection& selection);
     // Enables the commands the current user's operation permissions allow (never disables).
     void readPermissions();
 
@@ -83,7 +87,8 @@ private:
     QWidget* buildBottomBar();
     void followStore();
 
-    void list(const orders::OrderListing& listing);
+    // `caption` names what is listed when it is not the range of the date boxes.
+    void list(const orders::OrderListing& listing, const QString& caption = {});
     void followOrder(bool always);
     void showObservations();
     void openOrderDialog();
@@ -105,6 +110,7 @@ private:
     kit::DateBox* cxDateEdit2 = nullptr;
     kit::DateBox* cxDateEdit3 = nullptr;
     QPushButton* cxButton12 = nullptr;
+    QLabel* selectionCaption_ = nullptr;
     QToolButton* cxButton1 = nullptr;
     QToolButton* cxButton6 = nullptr;
     QToolButton* cxButton7 = nullptr;

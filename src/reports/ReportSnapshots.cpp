@@ -11,6 +11,7 @@
 #include "report/Report.h"
 #include "reports/U_Fiches_Suivi.h"
 #include "reports/U_Fiches_Suivi2.h"
+#include "reports/U_Tableau_Bord.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -111,6 +112,16 @@ void renderWindowSheets(const QString& dir, da::Connection& connection, QStringL
                         consumption.report().errors().join(QStringLiteral(" / "));
     if (!consumption.report().renderPage(0, QDir(dir).filePath(QStringLiteral("TF_Fiches_Suivi2_liste.png"))))
         problems << QStringLiteral("TF_Fiches_Suivi2 : image non écrite");
+}
+
+// The dashboard over the sample's second year, which it compares with the first.
+TF_Tableau_Bord* dashboard(da::Connection& connection, Qt::LayoutDirection direction) {
+    auto* window = new TF_Tableau_Bord(connection);
+    window->setLayoutDirection(direction);
+    window->resize(1360, 1500);
+    window->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    window->computeNow();
+    return window;
 }
 
 } // namespace
@@ -224,6 +235,10 @@ void registerReportSnapshots(SnapshotRegistry& registry) {
         window->filter();
         return window;
     });
+    registry.add(QStringLiteral("TF_Tableau_Bord"),
+                 [](TDataModule1& data) { return dashboard(data.connection(), Qt::LeftToRight); });
+    registry.add(QStringLiteral("TF_Tableau_Bord_arabe"),
+                 [](TDataModule1& data) { return dashboard(data.connection(), Qt::RightToLeft); });
     registry.add(QStringLiteral("PreviewWindow"), [](TDataModule1& data) {
         auto* holder = new ReportHolder;
         holder->report.load(QDir(SiteFolder().etatDir()).filePath(QStringLiteral("Liste_pieces.fr3")));

@@ -15,6 +15,8 @@ const QList<AccessRights::ModuleEntry>& AccessRights::moduleEntries() {
         {QStringLiteral("PIECE"), QStringLiteral("cxButton5")},
         {QStringLiteral("ENTREPRISES"), QStringLiteral("cxButton14")},
         {QStringLiteral("STATISTIQUES"), QStringLiteral("dxTileControl2Item6")},
+        // The cost dashboard shows what the statistics sheets add up.
+        {QStringLiteral("LISTE_ETAT"), QStringLiteral("TableauDeBord")},
     };
     return entries;
 }

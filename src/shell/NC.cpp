@@ -237,6 +237,10 @@ void TMenu_principale::buildTileMenu() {
     addTile(QStringLiteral("dxTileControl2Item6"), Size::Regular, tr("STATS"), tr("STATISTIQUES"),
             QStringLiteral("#A05816"), QStringLiteral("#EBAA70"))
         ->setEnabled(false);
+    // The cost dashboard, for the users whose rights open the statistics sheets.
+    addTile(QStringLiteral("TableauDeBord"), Size::Regular, tr("TABLEAU DE BORD"), tr("Coûts du parc"),
+            QStringLiteral("#2E7D5B"), QStringLiteral("#7CC7A0"))
+        ->setEnabled(false);
     addTile(QStringLiteral("dxTileControl2Item9"), Size::Regular, tr("QUITTER"), tr("Quitter logiciel"),
             QStringLiteral("#CC73B4"), QStringLiteral("#DB9BCA"));
     for (kit::Tile* tile : dxTileControl2->tiles()) {

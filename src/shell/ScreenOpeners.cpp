@@ -2,6 +2,7 @@
 
 #include "backups/U_Sauvegardes.h"
 #include "core/Base_agence.h"
+#include "kit/DialogService.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Liste_Bon_Suivi.h"
@@ -15,6 +16,7 @@
 #include "reference/U_vehicule.h"
 #include "reports/U_Fiches_Suivi.h"
 #include "reports/U_Fiches_Suivi2.h"
+#include "reports/U_Tableau_Bord.h"
 #include "shell/GestionUtils.h"
 #include "shell/NC.h"
 #include "shell/Option.h"
@@ -94,6 +96,31 @@ void openReferenceScreen(orders::ReferenceTable table, da::Connection& connectio
         return runReferenceScreen<TF_Operation_entretion>(connection, parent, QStringLiteral("cxButton5"));
     }
 }
+// The current user's key, as the register reads its operation permissions.
+QString currentUserKey() {
+    const TMenu_principale* main = TMenu_principale::instance();
+    return main ? main->currentUserKey() : QString();
+}
+
+// The orders behind a figure of the dashboard, in a register window of their own over it; the
+// register's own right is needed, as from the main window.
+void openOrdersOfFigure(const OrderSelection& selection, QWidget* parent) {
+    TMenu_principale* main = TMenu_principale::instance();
+    if (!main || !userMayOpen(QStringLiteral("dxTileControl2Item12"))) {
+        kit::dialogs().message(parent, kit::DialogService::Icon::Information,
+                               QStringLiteral("Tableau de bord"),
+                               QStringLiteral("Vos droits n'ouvrent pas la FICHE DE SUIVI : les bons de ce "
+                                              "chiffre ne peuvent pas être listés."));
+        return;
+    }
+    auto* orders = new TF_Liste_Bon_Suivi(main->dataModule()->connection(), currentUserKey);
+    orders->setAttribute(Qt::WA_DeleteOnClose);
+    orders->setWindowModality(Qt::ApplicationModal);
+    orders->setWindowTitle(QStringLiteral("FICHES DE SUIVI — %1").arg(selection.caption));
+    orders->resize(main->size());
+    orders->listSelection(selection);
+    orders->show();
+}
 } // namespace
 
 void registerScreenOpeners() {
@@ -112,14 +139,14 @@ void registerScreenOpeners() {
     // The repair order register: embedded, its operation permissions those of the user logged
     // in when it is activated.
     ScreenOpeners::set(QStringLiteral("dxTileControl2Item12"), [](QWidget*, TDataModule1& data) {
-        ScreenOpeners::embedInMainWindow(new TF_Liste_Bon_Suivi(data.connection(), [] {
-            const TMenu_principale* main = TMenu_principale::instance();
-            return main ? main->currentUserKey() : QString();
-        }));
+        ScreenOpeners::embedInMainWindow(new TF_Liste_Bon_Suivi(data.connection(), currentUserKey));
     });
     // Statistics sheets and the consumption list: embedded in the main window.
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi>(QStringLiteral("dxTileControl2Item1"));
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi2>(QStringLiteral("dxTileControl2Item6"));
+    // The cost dashboard: embedded, its figures opening the register on their orders.
+    TF_Tableau_Bord::setOrderOpener(openOrdersOfFigure);
+    ScreenOpeners::setEmbedded<TF_Tableau_Bord>(QStringLiteral("TableauDeBord"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
     // The backups of the open folder; a restored folder opens in place of it when asked.

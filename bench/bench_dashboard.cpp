@@ -1,0 +1,121 @@
+// Times the cost dashboard (TF_Tableau_Bord) on a large working folder:
+// - the figures alone (every chart's query, one after the other, on one connection) for this
+//   year, the last twelve months and the whole ten years, each with the year before;
+// - the window itself: a change of filter until the new figures are painted, computed on its
+//   worker thread while the window's own thread stays free.
+// Every figure is printed beside its target (300 ms for the whole dashboard).
+//
+// Usage: bench_dashboard FOLDER.TRV [runs]
+
+#include "BenchTiming.h"
+#include "dataaccess/Connection.h"
+#include "dataaccess/DbError.h"
+#include "reports/CostFigures.h"
+#include "reports/U_Tableau_Bord.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+using bench::maximum;
+using bench::median;
+using bench::msSince;
+using bench::verdict;
+
+constexpr double kTarget = 300;
+
+// The processor time of the whole program, the embedded engine's included, in milliseconds: on a
+// machine shared with other work the clock also counts the time spent waiting for a core.
+double processorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The verdict is on processor time, as the listing benches give it.
+void report(const char* what, const QVector<double>& times, const QVector<double>& processor, double target) {
+    std::printf("  %-46s %7.1f ms elapsed, %7.1f ms processor (median of %d)   target <= %.0f ms  %s\n", what,
+                median(times), median(processor), int(times.size()), target,
+                verdict(median(processor) <= target));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_dashboard FOLDER.TRV [runs]\n");
+        return 2;
+    }
+    const int runs = args.size() > 2 ? args[2].toInt() : 7;
+    try {
+        da::Connection connection;
+        connection.open(args[1]);
+        const QDate today = QDate::currentDate();
+        struct Case {
+            const char* name;
+            reports::CostRequest request;
+        };
+        const auto [yearFrom, yearTo] =
+            TF_Tableau_Bord::periodRange(TF_Tableau_Bord::Period::ThisYear, today);
+        const auto [monthsFrom, monthsTo] =
+            TF_Tableau_Bord::periodRange(TF_Tableau_Bord::Period::LastTwelveMonths, today);
+        const QList<Case> cases{
+            {"figures, this year (default)", {yearFrom, yearTo, {}, reports::AmountBasis::WithVat}},
+            {"figures, last 12 months", {monthsFrom, monthsTo, {}, reports::AmountBasis::WithVat}},
+            {"figures, last 12 months, one subdivision",
+             {monthsFrom, monthsTo, 3, reports::AmountBasis::WithVat}},
+            {"figures, all ten years", {today.addYears(-11), today, {}, reports::AmountBasis::WithVat}},
+        };
+        std::printf("Cost dashboard on %s\n", qPrintable(args[1]));
+        const reports::NoMeterUsage meters;
+        for (const Case& test : cases) {
+            QVector<double> times;
+            QVector<double> processor;
+            reports::CostFigures figures;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer clock;
+                clock.start();
+                const double cpu = processorMs();
+                figures = reports::computeCostFigures(connection, test.request, meters);
+                processor << processorMs() - cpu;
+                times << msSince(clock);
+            }
+            report(test.name, times, processor, kTarget);
+            std::printf("    %d orders, %lld cents, %d months, %d vehicles\n", figures.orders,
+                        static_cast<long long>(figures.total), int(figures.months.size()),
+                        int(figures.vehicles.size()));
+        }
+
+        // The window: a change of subdivision until the new figures are painted.
+        TF_Tableau_Bord window(connection);
+        window.resize(1360, 1400);
+        window.show();
+        QSignalSpy shown(&window, &TF_Tableau_Bord::figuresShown);
+        shown.wait(60000);
+        QVector<double> times;
+        QVector<double> processor;
+        for (int run = 0; run < runs; ++run) {
+            shown.clear();
+            QElapsedTimer clock;
+            clock.start();
+            const double cpu = processorMs();
+            window.setSubdivision(run % 2 ? QVariant() : QVariant(1 + run % 5));
+            while (shown.isEmpty())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            window.repaint();
+            processor << processorMs() - cpu;
+            times << msSince(clock);
+        }
+        report("window: filter changed until painted", times, processor, kTarget);
+    } catch (const da::DbError& error) {
+        std::fprintf(stderr, "bench_dashboard: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}
