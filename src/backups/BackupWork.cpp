@@ -49,15 +49,18 @@ QString capitalized(QString text) {
     return text;
 }
 
-bool isDiskFull(const QString& message) {
-    return da::DbError::classify(0, message) == da::DbError::Kind::DiskFull ||
+// The backup's own service writes its file through the engine's backup tool, whose failures
+// carry the system's words but not always its error number.
+bool isDiskFull(const da::DbError& error) {
+    const QString& message = error.message();
+    return error.kind() == da::DbError::Kind::DiskFull ||
            message.contains(QLatin1String("free disk space exhausted"), Qt::CaseInsensitive) ||
            message.contains(QLatin1String("File too large"), Qt::CaseInsensitive);
 }
 
-bool isEngineGone(const QString& message) {
-    return message.contains(QLatin1String("connection shutdown"), Qt::CaseInsensitive) ||
-           da::DbError::classify(0, message) == da::DbError::Kind::ConnectionLost;
+bool isEngineGone(const da::DbError& error) {
+    return error.kind() == da::DbError::Kind::ConnectionLost ||
+           error.message().contains(QLatin1String("connection shutdown"), Qt::CaseInsensitive);
 }
 
 QString quotedName(const QString& name) {
@@ -220,7 +223,7 @@ private:
                                           const QString& scratch, const QString& afterwards, int to);
     // subject: what was checked, as "la nouvelle sauvegarde".
     [[noreturn]] static void verificationFailed(const QString& subject, const QString& scratch,
-                                                const QString& engineText, const QString& afterwards);
+                                                const da::DbError& error, const QString& afterwards);
     [[noreturn]] void backupFailed(const da::DbError& error) const;
     // Puts the restored copy in place under its final name, never over an existing file.
     static int placeRestored(const QString& restored, const QString& target);
@@ -304,28 +307,29 @@ void Run::restoreFrom(BackupReader& reader, const QString& databasePath, qint64 
                                         engineName(databasePath), request_.password, watch);
 }
 
-void Run::verificationFailed(const QString& subject, const QString& scratch, const QString& engineText,
+void Run::verificationFailed(const QString& subject, const QString& scratch, const da::DbError& error,
                              const QString& afterwards) {
-    if (isDiskFull(engineText))
+    if (isDiskFull(error))
         throw Ended{Outcome::Failed,
                     tr("Le dossier de vérification %1 est plein : %2 n'a pas pu être vérifiée.")
                             .arg(scratch, subject) +
                         afterwards,
                     tr("dossier de vérification plein")};
     throw Ended{Outcome::Failed,
-                tr("%1 n'a pas passé le contrôle : %2.").arg(capitalized(subject), engineText) + afterwards,
+                tr("%1 n'a pas passé le contrôle : %2.").arg(capitalized(subject), error.message()) +
+                    afterwards,
                 tr("la sauvegarde n'a pas passé le contrôle"), true};
 }
 
 void Run::backupFailed(const da::DbError& error) const {
     checkStop();
-    if (isDiskFull(error.message()))
+    if (isDiskFull(error))
         throw Ended{Outcome::Failed,
                     tr("Le dossier de vérification %1 est plein : la sauvegarde n'a pas pu être faite. Les "
                        "sauvegardes précédentes restent en place.")
                         .arg(scratchFolder()),
                     tr("dossier de vérification plein")};
-    if (isEngineGone(error.message()))
+    if (isEngineGone(error))
         throw Ended{
             Outcome::Failed,
             tr("Le moteur de la base de données a arrêté la sauvegarde avant sa fin : aucune nouvelle "
@@ -436,7 +440,7 @@ QMap<QString, qint64> Run::restoreExisting(const BackupJournal& journal, const Q
             true};
     }
     if (failure)
-        verificationFailed(tr("la sauvegarde %1").arg(path), scratch, failure->message(), afterwards);
+        verificationFailed(tr("la sauvegarde %1").arg(path), scratch, *failure, afterwards);
     return counts;
 }
 
@@ -594,7 +598,7 @@ void Run::backup() {
         QFile::remove(restored);
     } catch (const da::DbError& error) {
         checkStop();
-        verificationFailed(tr("la nouvelle sauvegarde"), scratchFolder(), error.message(), kept);
+        verificationFailed(tr("la nouvelle sauvegarde"), scratchFolder(), error, kept);
     }
     result_.verification.result = Verification::Result::Passed;
     result_.verification.at = QDateTime::currentDateTime();

@@ -61,7 +61,7 @@ SchemaUpgrade::Outcome SchemaUpgrade::run() {
     try {
         connection.open(databaseName_, password_);
     } catch (const da::DbError& error) {
-        fail(outcome, OpenFailure::explain(databaseName_, error.message()));
+        fail(outcome, OpenFailure::explain(databaseName_, error));
         return outcome;
     }
     connection.setCancellable(true);

@@ -99,8 +99,7 @@ private:
 CostComputation::CostComputation(const da::Connection& connection, std::shared_ptr<const MeterUsage> meters,
                                  QObject* parent)
     : QObject(parent), thread_(new QThread(this)), latest_(std::make_shared<std::atomic<quint64>>(0)) {
-    worker_ = new CostWorker(connection.databaseName(), connection.database().password(), std::move(meters),
-                             latest_);
+    worker_ = new CostWorker(connection.databaseName(), connection.password(), std::move(meters), latest_);
     worker_->moveToThread(thread_);
     thread_->setObjectName(QStringLiteral("CostComputation"));
     thread_->start();

@@ -1,6 +1,7 @@
 // The dashboard from the main window: its tile, and the register it opens on a figure's orders,
 // for users whose rights open the register and for those whose rights do not.
 #include "ShellFixture.h"
+#include "kit/HostPanel.h"
 #include "orders/U_Liste_Bon_Suivi.h"
 #include "reports/U_Tableau_Bord.h"
 #include "shell/ScreenOpeners.h"
@@ -9,7 +10,7 @@
 #include <QPointer>
 #include <QToolButton>
 
-class TestDashboardEntry : public QObject {
+class TestDashboardEntry : public QObject, public ShellFixture {
     Q_OBJECT
 
     TF_Tableau_Bord* openDashboard() {
