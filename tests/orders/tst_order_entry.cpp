@@ -416,7 +416,9 @@ private slots:
         QCOMPARE(screen->lines()->count(), 2);
         QCOMPARE(screen->lines()->currentRow(), 1);
         QCOMPARE(screen->lines()->text("LIB_PIECES"), QString("Main d'oeuvre"));
-        const double withTax = 1700 + (19 * 1000.25 / 100 + 1000.25);
+        // The second line's 1 190,2975 counts as it is shown, 1 190,30: the total adds the lines to
+        // the cent.
+        const double withTax = 1700 + 1190.30;
         QCOMPARE(total->amount(), withTax);
         QCOMPARE(grid->summaryText("LIB_PIECES"), QString("2"));
         QCOMPARE(grid->summaryText("MONTANT_HT_PIECES"), kit::formatNumber(2700.25, "0.00"));
