@@ -313,6 +313,7 @@ QSet<QString> ImportDialog::chosenOptions() const {
 void ImportDialog::invalidate() {
     checked_ = false;
     preview_->setRows({});
+    fitPreviewColumns();
     countsLabel_->setText(!path_.isEmpty() && table_.rowCount() < 2 ? noRowsMessage(table_, path_)
                                                                     : QString());
     updateButtons();
@@ -383,13 +384,16 @@ void ImportDialog::verify() {
     updateButtons();
 }
 
-// Columns as wide as what the first rows show, within bounds so that every column stays in sight.
+// Columns as wide as what the first rows show, within bounds so that every column stays in
+// sight; a head is never cut, however narrow its cells or wide its caption.
 void ImportDialog::fitPreviewColumns() {
-    previewView_->horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
+    QHeaderView* heads = previewView_->horizontalHeader();
+    heads->setResizeContentsPrecision(kRowsMeasured);
     previewView_->resizeColumnsToContents();
     for (int c = 0; c < preview_->columnCount(); ++c) {
         const int widest = c == ImportPreviewModel::MessageColumn ? kWidestMessage : kWidestColumn;
-        previewView_->setColumnWidth(c, std::min(previewView_->columnWidth(c), widest));
+        previewView_->setColumnWidth(
+            c, std::max(heads->sectionSizeHint(c), std::min(previewView_->columnWidth(c), widest)));
     }
 }
 

@@ -35,7 +35,7 @@ public:
     explicit Registrations(const da::Connection& db) : db_(db) {}
 
     QList<ImportField> fields() const override {
-        return {{"IMATRTICULE_VEHICULE", "Immatricule", {}, true}, {"NOM_VEHICULE", "Véhicule"}};
+        return {{"IMATRTICULE_VEHICULE", keyCaption, {}, true}, {"NOM_VEHICULE", "Véhicule"}};
     }
     QString keyField() const override { return "IMATRTICULE_VEHICULE"; }
     QList<ImportOption> options() const override { return {{"bus", "Refuser les bus"}}; }
@@ -63,6 +63,7 @@ public:
 
     int prepared = 0;
     int slowMs = 0;
+    QString keyCaption = QStringLiteral("Immatricule");
 
 private:
     const da::Connection& db_;
@@ -333,16 +334,32 @@ private slots:
         QCOMPARE(shown->rowCount(), 30);
     }
 
-    // The preview's heads are never cut, however narrow their column's cells.
-    void narrowColumnsShowTheirWholeHead() {
+    // The preview's heads are never cut, however narrow their column's cells or long their
+    // caption, before the dry run as after it.
+    void headsAreNeverCut_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("short") << "Immatricule";
+        QTest::newRow("wider than the widest cells")
+            << "Numéro d'immatriculation du véhicule ou de la machine, tel qu'il figure sur la carte grise";
+    }
+    void headsAreNeverCut() {
+        QFETCH(QString, caption);
         Fixture f;
-        f.choose(f.file("liste.csv", "Immatricule;Véhicule\r\n1;B\r\n2;C\r\n"));
-        click(f.dialog.get(), "checkButton");
-        auto* view = f.dialog->findChild<QTableView*>("previewView");
-        QHeaderView* heads = view->horizontalHeader();
-        for (int c = 0; c < f.dialog->preview()->columnCount(); ++c)
-            QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c),
-                     qPrintable(f.dialog->preview()->headerData(c, Qt::Horizontal).toString()));
+        auto target = std::make_unique<Registrations>(*f.db);
+        target->keyCaption = caption;
+        ImportDialog dialog(*f.db, std::move(target), "Importer");
+        dialog.show();
+        QVERIFY(dialog.loadFile(f.file("liste.csv", (caption + ";Véhicule\r\n1;B\r\n2;C\r\n").toUtf8())));
+        QHeaderView* heads = dialog.findChild<QTableView*>("previewView")->horizontalHeader();
+        const auto checkHeads = [&] {
+            for (int c = 0; c < dialog.preview()->columnCount(); ++c)
+                QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c),
+                         qPrintable(dialog.preview()->headerData(c, Qt::Horizontal).toString()));
+        };
+        checkHeads();
+        click(&dialog, "checkButton");
+        QCOMPARE(dialog.preview()->rowCount(), 2);
+        checkHeads();
     }
 
     // An option ticked is offered ticked again by the next dialog of that title, not by another.
