@@ -4,7 +4,8 @@
 # the schema or the generator changes), then prints in one run: the listings against the bare
 # fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
 # order register's listing, cursor move and one-row refresh times, the report engine's figures,
-# and the import of a parts catalogue and a vehicle list.
+# and the import of a parts catalogue and a vehicle list, with the desktop's accessibility off and
+# on (an X server, a session bus and the AT-SPI bus a screen reader listens on).
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -15,6 +16,20 @@ lines=${BENCH_LINES:-200000}
 parts=${BENCH_PARTS:-100000}
 
 "$here/scripts/install-deps.sh"
+# The accessibility bus for the import bench: at-spi2-core's bus launcher, started by the session
+# bus that dbus-run-session gives the bench under the X server of xvfb-run, and what the
+# screen reader's stand-in (bench/a11y_listener.py) listens with.
+a11y_packages=(at-spi2-core dbus xauth xvfb python3-gi gir1.2-atspi-2.0)
+a11y_missing=()
+for p in "${a11y_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || a11y_missing+=("$p")
+done
+if [ "${#a11y_missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${a11y_missing[@]}"
+fi
 if [ ! -f "$build/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -58,3 +73,14 @@ echo "== Report engine: statistics sheet of 10,000 lines"
 echo
 echo "== Import of an office's lists: 5,000 parts and 1,000 vehicles from XLSX"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_import" "$here/db/schema.sql" 5000 1000
+
+echo
+echo "== The same import with the desktop's accessibility on (AT-SPI bus, as with a screen reader)"
+# The program follows the accessibility bus once a desktop session has started it: here a call
+# starts it, then a stand-in for a screen reader listens to every event and asks about its source.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a dbus-run-session -- sh -c '
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+  "$1/bench/a11y_listener.py" 900 & listener=$!
+  sleep 2
+  /usr/bin/time -f "peak memory: %M KB" "$2/bench/bench_import" "$1/db/schema.sql" 5000 1000
+  kill $listener; wait $listener' sh "$here" "$build"
