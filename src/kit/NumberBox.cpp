@@ -75,8 +75,9 @@ double NumberBox::number() const {
 }
 
 void NumberBox::setNumber(double number) {
-    setText(shown(number, decimalsToShow(number, minimumDecimals_)));
+    // Given first: the text set goes through the box's check of keys, which must take its sign.
     given_ = number;
+    setText(shown(number, decimalsToShow(number, minimumDecimals_)));
     givenText_ = text();
 }
 

@@ -224,6 +224,26 @@ private slots:
         QCOMPARE(number.number(), value); // every digit kept while the box shows it untouched
     }
 
+    // A box that takes no sign still lets a stored negative (an old correction) be mended with its
+    // sign; another box of its kind refuses the sign.
+    void aNegativeGivenCanBeMendedWithItsSign() {
+        TwoBoxes boxes;
+        auto* number = boxes.add<kit::NumberBox>();
+        number->setNegativeAllowed(false);
+        number->setNumber(-2.5);
+        QCOMPARE(number->text(), QString("-2,5"));
+        number->clear();
+        typeText(number, "-3");
+        QCOMPARE(number->value().toDouble(), -3.0);
+        QCOMPARE(kit::boxNotice(number), QString());
+        number->setNumber(4);
+        number->clear();
+        typeText(number, "-3");
+        QCOMPARE(number->value().toDouble(), 3.0);
+        QCOMPARE(kit::boxNotice(number),
+                 QString("Cette case ne prend que des chiffres et leurs séparateurs."));
+    }
+
     // The mask takes digits only, and none past the year; the box says so rather than letting
     // the key go. Digits that make no date are said when the box is left.
     void dateBoxSaysWhatItRefuses_data() {
