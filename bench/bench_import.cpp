@@ -2,7 +2,8 @@
 // vehicle list saved by a spreadsheet program, read, checked against the working folder
 // (lookups by name, coded values, column lengths, duplicates in the file and in the folder) and
 // written through the screens' insert procedures in one transaction. Targets: dry run (read and
-// checks) at most 2 s, import at most 5 s.
+// checks) at most 2 s, import at most 5 s, with the desktop's accessibility on as well as off (the
+// dialog is shown, so a screen reader's bridge sees every change of its grid).
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/StoredProc.h"
@@ -13,6 +14,7 @@
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_vehicule.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +47,8 @@ void writeWorkbook(const QString& path, const QStringList& header, int rows,
 void run(const QString& name, reference::RecordMaintenanceScreen& screen, da::Connection& db,
          const QString& file, int expectedRows, const QStringList& messages) {
     kit::ImportDialog dialog(db, std::make_unique<reference::RecordImport>(db, screen.description()), name);
+    dialog.show();
+    QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     if (!dialog.loadFile(file)) {
@@ -116,6 +120,14 @@ int main(int argc, char** argv) {
                           r % 3 ? "Renault" : "Mercedes",
                           r % 10 ? "Active" : "Bloque"};
                   });
+
+    // A screen reader's bridge comes up once the accessibility bus has answered.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QAccessible::isActive() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("accessibility %s\n",
+                QAccessible::isActive() ? "on (an assistive technology listens)" : "off");
 
     // Nobody answers: the bench reads the messages the import shows.
     QStringList messages;

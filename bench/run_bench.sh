@@ -4,9 +4,10 @@
 # the schema or the generator changes), then prints in one run: the listings against the bare
 # fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
 # order register's listing, cursor move and one-row refresh times, the cost dashboard's figures,
-# the report engine's figures, the import of a parts catalogue and a vehicle list, the upgrade of a
-# large folder made before folders had a version, and the backups (backup + verification against
-# the engine's own backup, and the window meanwhile).
+# the report engine's figures, the import of a parts catalogue and a vehicle list with the
+# desktop's accessibility off and on (an X server, a session bus and the AT-SPI bus a screen reader
+# listens on), the upgrade of a large folder made before folders had a version, and the backups
+# (backup + verification against the engine's own backup, and the window meanwhile).
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -17,6 +18,20 @@ lines=${BENCH_LINES:-200000}
 parts=${BENCH_PARTS:-100000}
 
 "$here/scripts/install-deps.sh"
+# The accessibility bus for the import bench: at-spi2-core's bus launcher, started by the session
+# bus that dbus-run-session gives the bench under the X server of xvfb-run, and what the
+# screen reader's stand-in (bench/a11y_listener.py) listens with.
+a11y_packages=(at-spi2-core dbus xauth xvfb python3-gi gir1.2-atspi-2.0)
+a11y_missing=()
+for p in "${a11y_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || a11y_missing+=("$p")
+done
+if [ "${#a11y_missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${a11y_missing[@]}"
+fi
 if [ ! -f "$build/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -66,22 +81,8 @@ echo
 echo "== Import of an office's lists: 5,000 parts and 1,000 vehicles from XLSX"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_import" "$here/db/schema.sql" 5000 1000
 
-# The same large folder as the program made it before folders had a version (the frozen schema
-# of that program), upgraded as an opening does it.
-version0="$here/tests/support/version0/schema.sql"
-old="$cache/GRAND_V0_${orders}_${lines}_${parts}.TRV"
-stamp0=$(cat "$version0" "$here/bench/make_large_folder.cpp" | sha1sum | cut -d' ' -f1)
-if [ ! -f "$old" ] || [ "$(cat "$old.stamp" 2>/dev/null)" != "$stamp0" ]; then
-  rm -f "$old" "$old.stamp"
-  echo
-  echo "== Generating the large working folder of version 0"
-  "$build/bench/make_large_folder" "$old" "$version0" "$orders" "$lines" "$parts"
-  echo "$stamp0" >"$old.stamp"
-fi
-echo
-echo "== Upgrade of a large working folder of version 0: backup, then the steps in one transaction"
-/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_upgrade" "$old"
-
-echo
-echo "== Backups: backup + verification against the engine's backup alone, and the window meanwhile"
-/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_backup" "$folder" "${BENCH_BACKUP_PAIRS:-3}"
+# order register's listing, cursor move and one-row refresh times, the cost dashboard's figures,
+# the report engine's figures, the import of a parts catalogue and a vehicle list with the
+# desktop's accessibility off and on (an X server, a session bus and the AT-SPI bus a screen reader
+# listens on), the upgrade of a large folder made before folders had a version, and the backups
+# (backup + verification against the engine's own backup, and the window meanwhile).

@@ -1,5 +1,6 @@
 #include "kit/DateBox.h"
 
+#include "kit/BoxNotice.h"
 #include "kit/FocusLook.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kit {
 
@@ -40,6 +42,7 @@ QIcon calendarIcon(const QColor& ink) {
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
     setInputMask(QStringLiteral("99/99/9999;_"));
     applyFocusLook(this, FocusLook::Entry);
+    noticeKeysWhileReadOnly(this);
     calendarAction_ =
         addAction(calendarIcon(palette().color(QPalette::Text).lighter(160)), QLineEdit::TrailingPosition);
     calendarAction_->setObjectName(QStringLiteral("calendrier"));
@@ -70,13 +73,41 @@ bool DateBox::isBlank() const {
     return digits.trimmed().isEmpty();
 }
 
+QString DateBox::problem() const {
+    if (isBlank() || hasValidDate() || unreadableReplaced_)
+        return {};
+    return tr("« %1 » n'est pas une date : tapez le jour, le mois et l'année (jj/mm/aaaa).")
+        .arg(displayText());
+}
+
 void DateBox::keyPressEvent(QKeyEvent* event) {
     const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
     if (altDown || (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
         showCalendar();
         return;
     }
+    const QString before = text();
+    const int cursor = cursorPosition();
     QLineEdit::keyPressEvent(event);
+    // The mask lets nothing but digits in, and none past the year: a key that changed neither
+    // the text nor the place of the cursor was refused. The separators are already there.
+    QString typed = typedBy(*event);
+    if (isReadOnly() || text() != before || cursorPosition() != cursor)
+        return;
+    typed.remove(u'/');
+    if (typed.isEmpty())
+        return;
+    const bool digitsOnly =
+        std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    showBoxNotice(this, digitsOnly ? tr("La date a déjà tous ses chiffres : effacez-en pour la changer.")
+                                   : tr("Une date se tape en chiffres : jj/mm/aaaa."));
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event) {
+    const QString why = problem();
+    if (!why.isEmpty())
+        showBoxNotice(this, why);
+    QLineEdit::focusOutEvent(event);
 }
 
 void DateBox::choose(const QDate& date) {

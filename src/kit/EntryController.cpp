@@ -1,8 +1,8 @@
 #include "kit/EntryController.h"
 
-#include "kit/AmountBox.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
+#include "kit/RefusedBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -208,11 +208,12 @@ bool EntryController::save() {
         return false;
     const State kind = state_;
     SaveScope scope(*this);
-    // An amount that cannot be written as it is shown stops the save before the screen's checks.
-    if (AmountBox* box = AmountBox::firstRefused(screen_)) {
-        box->setFocus(Qt::OtherFocusReason);
+    // A number or a date that cannot be written as it is shown stops the save before the
+    // screen's checks.
+    if (const RefusedBox refused = firstRefusedBox(screen_)) {
+        refused.box->setFocus(Qt::OtherFocusReason);
         dialogs().message(screen_, DialogService::Icon::Warning, screen_->window()->windowTitle(),
-                          box->problem());
+                          refused.problem);
         return false;
     }
     if (steps_.check && !steps_.check())

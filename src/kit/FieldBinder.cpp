@@ -3,10 +3,10 @@
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/StoredProc.h"
-#include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/LookupCombo.h"
+#include "kit/NumberBox.h"
 #include "kit/TextRule.h"
 
 #include <QCheckBox>
@@ -100,7 +100,7 @@ FieldBinder::Binding& FieldBinder::bindDate(const QString& parameter, DateBox* b
     return b;
 }
 
-FieldBinder::Binding& FieldBinder::bindAmount(const QString& parameter, AmountBox* box) {
+FieldBinder::Binding& FieldBinder::bindAmount(const QString& parameter, NumberBox* box) {
     Binding& b = add(parameter, box);
     b.show_ = [box](const QVariant& v) { box->setValue(v); };
     b.value_ = [box] { return box->value(); };

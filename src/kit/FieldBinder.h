@@ -20,10 +20,10 @@ class StoredProc;
 
 namespace kit {
 
-class AmountBox;
 class ChoiceBox;
 class DateBox;
 class LookupCombo;
+class NumberBox;
 
 // The entry boxes of one record, each tied to a procedure parameter: filled from a dataset
 // row, emptied, made read-only, and read back as the parameters of a write. The boxes hold
@@ -73,7 +73,7 @@ public:
     // A date: an empty or incomplete box is null.
     Binding& bindDate(const QString& parameter, DateBox* box);
     // An amount or number: an empty box is null.
-    Binding& bindAmount(const QString& parameter, AmountBox* box);
+    Binding& bindAmount(const QString& parameter, NumberBox* box);
     // A yes/no flag written as one of two texts; only the first ticks the box.
     Binding& bindFlag(const QString& parameter, QCheckBox* box,
                       const QString& trueText = QStringLiteral("True"),

@@ -1,5 +1,6 @@
 #include "kit/ImportDialog.h"
 
+#include "kit/BoxNotice.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/ImportPreviewModel.h"
@@ -20,8 +21,13 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTableView>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -41,6 +47,47 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
 
 // Thrown from the dry run's check when the user cancels it.
 struct DryRunCancelled {};
+
+// The options ticked in this run of the program, by dialog title and option.
+QHash<QString, bool>& rememberedOptions() {
+    static QHash<QString, bool> remembered;
+    return remembered;
+}
+
+// What holds no rows to import, in words: a text file by its name, a workbook's sheet by its own.
+QString noRowsMessage(const sheets::Table& table, const QString& path) {
+    const bool headersOnly = table.rowCount() == 1;
+    if (table.sheetName.isEmpty()) {
+        const QString name = QFileInfo(path).fileName();
+        return headersOnly ? ImportDialog::tr("Le fichier « %1 » ne contient aucune ligne sous ses en-têtes.")
+                                 .arg(name)
+                           : ImportDialog::tr("Le fichier « %1 » ne contient aucune ligne.").arg(name);
+    }
+    return headersOnly ? ImportDialog::tr("La feuille « %1 » ne contient aucune ligne sous ses en-têtes.")
+                             .arg(table.sheetName)
+                       : ImportDialog::tr("La feuille « %1 » ne contient aucune ligne.").arg(table.sheetName);
+}
+
+// Reads the file on a worker thread while the window shows its progress once it lasts, with
+// "Annuler"; nothing when the user cancels (the reading then ends unheard).
+std::optional<sheets::ReadResult> readFile(QWidget* window, const QString& path, const QString& sheet) {
+    struct Reading {
+        sheets::ReadResult result;
+        std::atomic<bool> done = false;
+    };
+    auto reading = std::make_shared<Reading>();
+    QThreadPool::globalInstance()->start([reading, path, sheet] {
+        reading->result = sheets::read(path, sheet);
+        reading->done.store(true, std::memory_order_release);
+    });
+    ProgressDisplay progress(window, ImportDialog::tr("Lecture du fichier…"));
+    while (!reading->done.load(std::memory_order_acquire)) {
+        if (!progress.step(-1))
+            return std::nullopt;
+        QThread::msleep(5);
+    }
+    return std::move(reading->result);
+}
 
 constexpr int kReasonsInSummary = 10;
 constexpr int kRowsMeasured = 200;
@@ -63,6 +110,7 @@ ImportDialog::ImportDialog(const da::Connection& connection, std::unique_ptr<Imp
     fileEdit_ = new QLineEdit(this);
     fileEdit_->setObjectName(QStringLiteral("fileEdit"));
     fileEdit_->setReadOnly(true);
+    noticeKeysWhileReadOnly(fileEdit_);
     fileLabel->setBuddy(fileEdit_);
     QPushButton* choose = button(tr("&Choisir le fichier…"), QStringLiteral("chooseFileButton"), this);
     sheetLabel_ = new QLabel(tr("F&euille :"), this);
@@ -94,8 +142,12 @@ ImportDialog::ImportDialog(const da::Connection& connection, std::unique_ptr<Imp
         auto* box = new QCheckBox(option.caption, mappingGroup);
         box->setObjectName(QStringLiteral("option_") + option.key);
         box->setProperty("optionKey", option.key);
-        box->setChecked(option.checked);
-        connect(box, &QCheckBox::toggled, this, &ImportDialog::invalidate);
+        const QString remembered = title + u'\n' + option.key;
+        box->setChecked(rememberedOptions().value(remembered, option.checked));
+        connect(box, &QCheckBox::toggled, this, [this, remembered](bool checked) {
+            rememberedOptions().insert(remembered, checked);
+            invalidate();
+        });
         optionBoxes_ << box;
         mappingOuter->addWidget(box);
     }
@@ -119,6 +171,9 @@ ImportDialog::ImportDialog(const da::Connection& connection, std::unique_ptr<Imp
     preview_ = new ImportPreviewModel(this);
     preview_->setFields(fields_);
     auto* previewLabel = new QLabel(tr("&Aperçu des lignes :"), this);
+    rejectedOnlyBox_ = new QCheckBox(tr("N'afficher que les lignes &refusées"), this);
+    rejectedOnlyBox_->setObjectName(QStringLiteral("rejectedOnlyBox"));
+    connect(rejectedOnlyBox_, &QCheckBox::toggled, preview_, &ImportPreviewModel::setRejectedOnly);
     previewView_ = new QTableView(this);
     previewView_->setObjectName(QStringLiteral("previewView"));
     previewView_->setModel(preview_);
@@ -128,7 +183,11 @@ ImportDialog::ImportDialog(const da::Connection& connection, std::unique_ptr<Imp
     previewView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     previewView_->horizontalHeader()->setStretchLastSection(true);
     previewLabel->setBuddy(previewView_);
-    layout->addWidget(previewLabel);
+    auto* previewHead = new QHBoxLayout;
+    previewHead->addWidget(previewLabel);
+    previewHead->addStretch(1);
+    previewHead->addWidget(rejectedOnlyBox_);
+    layout->addLayout(previewHead);
     layout->addWidget(previewView_, 1);
 
     // The first thing to do is choosing the file.
@@ -177,19 +236,25 @@ void ImportDialog::chooseFile() {
 bool ImportDialog::loadFile(const QString& path, const QString& sheet) {
     if (busy_)
         return false;
-    sheets::ReadResult result;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        result = sheets::read(path, sheet);
-        QApplication::restoreOverrideCursor();
-    }
+    busy_ = true;
+    updateButtons();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<sheets::ReadResult> read = readFile(this, path, sheet);
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+    updateButtons();
+    if (!read)
+        return false;
+    sheets::ReadResult& result = *read;
     if (!result.ok()) {
         dialogs().message(this, DialogService::Icon::Warning, windowTitle(), result.error);
         return false;
     }
-    if (result.table.rows.isEmpty()) {
+    // A file of one sheet without rows is said at once; a workbook's sheet without rows is said
+    // under the buttons, so that another of its sheets can be chosen.
+    if (result.table.rowCount() < 2 && result.table.sheetNames.size() < 2) {
         dialogs().message(this, DialogService::Icon::Warning, windowTitle(),
-                          tr("La feuille « %1 » ne contient aucune ligne.").arg(result.table.sheetName));
+                          noRowsMessage(result.table, path));
         return false;
     }
     path_ = path;
@@ -202,7 +267,7 @@ bool ImportDialog::loadFile(const QString& path, const QString& sheet) {
     sheetLabel_->setVisible(severalSheets);
     sheetBox_->setVisible(severalSheets);
 
-    const sheets::Row& header = table_.rows.first();
+    const sheets::Row header = table_.rows.value(0);
     mapping_ = ColumnMapping(fields_, header);
     QStringList headers;
     for (int c = 0; c < table_.columnCount(); ++c) {
@@ -248,18 +313,21 @@ QSet<QString> ImportDialog::chosenOptions() const {
 void ImportDialog::invalidate() {
     checked_ = false;
     preview_->setRows({});
-    countsLabel_->clear();
+    fitPreviewColumns();
+    countsLabel_->setText(!path_.isEmpty() && table_.rowCount() < 2 ? noRowsMessage(table_, path_)
+                                                                    : QString());
     updateButtons();
 }
 
 void ImportDialog::updateButtons() {
-    checkButton_->setEnabled(!busy_ && !table_.rows.isEmpty());
+    checkButton_->setEnabled(!busy_ && table_.rowCount() > 1);
     importButton_->setEnabled(!busy_ && checked_ && preview_->acceptedCount() > 0);
     saveButton_->setEnabled(!busy_ && preview_->rejectedCount() > 0);
+    rejectedOnlyBox_->setEnabled(!busy_ && preview_->rejectedCount() > 0);
 }
 
 void ImportDialog::verify() {
-    if (busy_ || table_.rows.isEmpty())
+    if (busy_ || table_.rowCount() < 2)
         return;
     const QStringList missing = mapping_.missingRequired(fields_);
     if (!missing.isEmpty()) {
@@ -306,19 +374,26 @@ void ImportDialog::verify() {
     preview_->setRows(std::move(rows));
     fitPreviewColumns();
     checked_ = true;
-    countsLabel_->setText(
-        tr("%1, %2.").arg(counted(preview_->acceptedCount(), tr("ligne acceptée"), tr("lignes acceptées")),
-                          counted(preview_->rejectedCount(), tr("refusée"), tr("refusées"))));
+    if (preview_->rows().isEmpty())
+        countsLabel_->setText(
+            tr("Aucune ligne à importer : les colonnes choisies sont vides sur chaque ligne."));
+    else
+        countsLabel_->setText(tr("%1, %2.").arg(
+            counted(preview_->acceptedCount(), tr("ligne acceptée"), tr("lignes acceptées")),
+            counted(preview_->rejectedCount(), tr("refusée"), tr("refusées"))));
     updateButtons();
 }
 
-// Columns as wide as what the first rows show, within bounds so that every column stays in sight.
+// Columns as wide as what the first rows show, within bounds so that every column stays in
+// sight; a head is never cut, however narrow its cells or wide its caption.
 void ImportDialog::fitPreviewColumns() {
-    previewView_->horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
+    QHeaderView* heads = previewView_->horizontalHeader();
+    heads->setResizeContentsPrecision(kRowsMeasured);
     previewView_->resizeColumnsToContents();
     for (int c = 0; c < preview_->columnCount(); ++c) {
         const int widest = c == ImportPreviewModel::MessageColumn ? kWidestMessage : kWidestColumn;
-        previewView_->setColumnWidth(c, std::min(previewView_->columnWidth(c), widest));
+        previewView_->setColumnWidth(
+            c, std::max(heads->sectionSizeHint(c), std::min(previewView_->columnWidth(c), widest)));
     }
 }
 

@@ -48,9 +48,11 @@ public:
 };
 
 // Imports a spreadsheet into one table: the user chooses the file (and the sheet), checks the
-// matching of its columns to the fields, runs a dry run that shows each row's verdict, then
-// imports the accepted rows in one transaction, with progress and "Annuler". Nothing is written
-// before "Importer", nothing at all when the import is cancelled or a row is refused.
+// matching of its columns to the fields, runs a dry run that shows each row's verdict (all of
+// them, or only the refused ones), then imports the accepted rows in one transaction. Reading,
+// checking and writing show their progress with "Annuler" once they last. Nothing is written
+// before "Importer", nothing at all when the import is cancelled or a row is refused. The
+// options ticked are offered ticked again the next time the dialog of that title opens.
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:
@@ -98,6 +100,7 @@ private:
     QGridLayout* mappingLayout_ = nullptr;
     QList<QComboBox*> mappingBoxes_;
     QList<QCheckBox*> optionBoxes_;
+    QCheckBox* rejectedOnlyBox_ = nullptr;
     QTableView* previewView_ = nullptr;
     ImportPreviewModel* preview_ = nullptr;
     QLabel* countsLabel_ = nullptr;

@@ -17,16 +17,38 @@ void ImportPreviewModel::setFields(const QList<ImportField>& fields) {
 void ImportPreviewModel::setRows(QVector<ImportRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    accepted_ =
+        int(std::count_if(rows_.cbegin(), rows_.cend(), [](const ImportRow& row) { return row.accepted(); }));
+    listRejected();
     endResetModel();
 }
 
-int ImportPreviewModel::acceptedCount() const {
-    return int(
-        std::count_if(rows_.cbegin(), rows_.cend(), [](const ImportRow& row) { return row.accepted(); }));
+void ImportPreviewModel::setRejectedOnly(bool only) {
+    if (only == rejectedOnly_)
+        return;
+    beginResetModel();
+    rejectedOnly_ = only;
+    listRejected();
+    endResetModel();
+}
+
+void ImportPreviewModel::listRejected() {
+    rejected_.clear();
+    if (!rejectedOnly_)
+        return;
+    for (int r = 0; r < rows_.size(); ++r)
+        if (!rows_[r].accepted())
+            rejected_.append(r);
+}
+
+const ImportRow& ImportPreviewModel::shownRow(int row) const {
+    return rows_[rejectedOnly_ ? rejected_[row] : row];
 }
 
 int ImportPreviewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    if (parent.isValid())
+        return 0;
+    return int(rejectedOnly_ ? rejected_.size() : rows_.size());
 }
 
 int ImportPreviewModel::columnCount(const QModelIndex& parent) const {
@@ -36,7 +58,7 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const {
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ImportRow& row = rows_[index.row()];
+    const ImportRow& row = shownRow(index.row());
     if (role == Qt::ForegroundRole)
         return row.accepted() ? QVariant() : QVariant(QBrush(QColor(0xB0, 0x00, 0x00)));
     if (role == Qt::ToolTipRole)

@@ -1,8 +1,11 @@
 #include "kit/LookupCombo.h"
 
+#include "kit/BoxNotice.h"
 #include "kit/FocusLook.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 
 namespace kit {
@@ -118,6 +121,31 @@ void LookupCombo::followDataset(int row) {
 
 void LookupCombo::remember() {
     rememberedKey_ = keyValue();
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent* event) {
+    const int before = currentIndex();
+    QComboBox::keyPressEvent(event);
+    const QString typed = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)
+                              ? QString()
+                              : event->text();
+    if (typed.isEmpty() || !typed.front().isPrint() || typed == QLatin1String(" ") || view()->isVisible())
+        return;
+    // The letters typed within the keyboard's interval are looked for together, as the box does.
+    if (!searchClock_.isValid() || searchClock_.elapsed() > QApplication::keyboardInputInterval())
+        searched_.clear();
+    searched_ += typed;
+    searchClock_.start();
+    if (currentIndex() != before)
+        return;
+    const auto anyBegins = [this](const QString& prefix) {
+        for (int i = 0; i < count(); ++i)
+            if (itemText(i).startsWith(prefix, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (!anyBegins(searched_) && !anyBegins(typed))
+        showBoxNotice(this, tr("Aucun élément de la liste ne commence par « %1 ».").arg(searched_));
 }
 
 void LookupCombo::restore() {

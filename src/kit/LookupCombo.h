@@ -3,6 +3,7 @@
 #include "dataaccess/Dataset.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace kit {
@@ -16,7 +17,8 @@ struct LookupColumn {
 // A drop-down over the rows of a dataset, showing one display field (or, with columns, a
 // headed table) and keyed by a key field. Choosing an item makes its row the dataset's
 // current row and the box follows the dataset's current row. The box may show nothing
-// (no choice made): keyValue() is then null, whatever row the dataset stands on.
+// (no choice made): keyValue() is then null, whatever row the dataset stands on. Letters typed
+// go to the first item they begin; when none does, the box says so.
 class LookupCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ signals:
     // The user chose another item.
     void chosen(const QVariant& key);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void selectRow(int row);
     void followDataset(int row);
@@ -55,6 +60,8 @@ private:
     QString keyField_;
     QList<LookupColumn> columns_;
     QVariant rememberedKey_;
+    QString searched_; // the letters typed in a row, as the box looks for an item beginning so
+    QElapsedTimer searchClock_;
     bool restoring_ = false;
     bool following_ = false;
 };

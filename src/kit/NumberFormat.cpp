@@ -6,23 +6,56 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace kit {
+
+namespace {
+
+// The decimals a format writes: "0.00" two, "0.0##" one to three.
+std::pair<int, int> decimalsOf(const QString& format) {
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return {0, 0};
+    const QStringView decimals = QStringView(format).mid(point + 1);
+    return {int(decimals.count(u'0')), int(decimals.size())};
+}
+
+// The value with `most` decimals, its trailing zeros left out down to `least` decimals.
+QString withDecimals(const QLocale& locale, double value, int least, int most) {
+    QString text = locale.toString(value, 'f', most);
+    if (most == least)
+        return text;
+    const QString point = locale.decimalPoint();
+    const QString zero = locale.zeroDigit();
+    const qsizetype at = text.lastIndexOf(point);
+    if (at < 0)
+        return text;
+    const qsizetype kept = at + point.size() + qsizetype(least) * zero.size();
+    while (text.size() > kept && text.endsWith(zero))
+        text.chop(zero.size());
+    if (least == 0 && text.endsWith(point))
+        text.chop(point.size());
+    return text;
+}
+
+} // namespace
 
 QString formatNumber(double value, const QString& format, const QLocale& locale) {
     if (format.isEmpty())
         return locale.toString(value);
-    const int decimals = formatDecimals(format);
+    const auto [least, most] = decimalsOf(format);
     QLocale shaped = locale;
     shaped.setNumberOptions(format.contains(QLatin1Char(','))
                                 ? QLocale::NumberOptions(QLocale::DefaultNumberOptions)
                                 : QLocale::NumberOptions(QLocale::OmitGroupSeparator));
-    return shaped.toString(roundedValue(value, decimals), 'f', decimals);
+    return withDecimals(shaped, roundedValue(value, most), least, most);
 }
 
 NumberShaper::NumberShaper(const QString& format, const QLocale& locale) : locale_(locale) {
     plain_ = format.isEmpty();
-    decimals_ = std::max(0, formatDecimals(format));
+    std::tie(leastDecimals_, mostDecimals_) = decimalsOf(format);
     if (!plain_)
         locale_.setNumberOptions(format.contains(QLatin1Char(','))
                                      ? QLocale::NumberOptions(QLocale::DefaultNumberOptions)
@@ -31,7 +64,9 @@ NumberShaper::NumberShaper(const QString& format, const QLocale& locale) : local
     twin.setNumberOptions(locale_.numberOptions());
     for (const double sample : {0.0, -0.5, 7.25, -1234567.891, 98765432109.5, 1e-7, 12345.678e10}) {
         const QString expected = formatNumber(sample, format, locale);
-        if ((plain_ ? twin.toString(sample) : twin.toString(sample, 'f', decimals_)) != expected)
+        if ((plain_ ? twin.toString(sample)
+                    : withDecimals(twin, roundedValue(sample, mostDecimals_), leastDecimals_,
+                                   mostDecimals_)) != expected)
             return;
     }
     locale_ = twin;
@@ -39,7 +74,7 @@ NumberShaper::NumberShaper(const QString& format, const QLocale& locale) : local
 
 QString NumberShaper::operator()(double value) const {
     return plain_ ? locale_.toString(value)
-                  : locale_.toString(roundedValue(value, decimals_), 'f', decimals_);
+                  : withDecimals(locale_, roundedValue(value, mostDecimals_), leastDecimals_, mostDecimals_);
 }
 
 bool isNumeric(const QVariant& value) {

@@ -8,9 +8,10 @@ namespace kit {
 
 // Display formats of amounts and quantities: "0.00" gives two decimals with the locale's
 // decimal separator, "#,##0.00" adds the locale's thousands separator, "0" a whole number.
-// A value is rounded to the format's decimals half away from zero, as the decimal number it
-// stands for (kit/Money.h): 5800.205 shows "5800,21". An empty format leaves a value as the
-// locale writes it.
+// A "#" after the point is a decimal written only when it is not a trailing zero: "0.###"
+// writes 2, 2,5 and 0,125. A value is rounded to the format's decimals half away from zero, as
+// the decimal number it stands for (kit/Money.h): 5800.205 shows "5800,21". An empty format
+// leaves a value as the locale writes it.
 QString formatNumber(double value, const QString& format, const QLocale& locale = QLocale());
 // A cell's text: numbers through the format, other values as they are, null as "".
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale = QLocale());
@@ -26,7 +27,8 @@ public:
 
 private:
     QLocale locale_;
-    int decimals_ = 0;
+    int leastDecimals_ = 0;
+    int mostDecimals_ = 0;
     bool plain_ = false; // no format: the locale's own writing
 };
 

@@ -31,7 +31,7 @@ bool ProgressDisplay::step(int done) {
     if (dialog_) {
         if (total_ > 0)
             dialog_->setValue(qBound(0, done, total_));
-        else
+        else if (done >= 0)
             dialog_->setLabelText(label_ + '\n' + QLocale::system().toString(done));
     }
     // Until the dialog is up, nothing the user does may start other work meanwhile.

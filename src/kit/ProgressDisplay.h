@@ -26,8 +26,9 @@ public:
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
-    // done: units of work done so far. Cheap enough to call for every unit. False once the
-    // user has cancelled: the work should stop and leave things as they were.
+    // done: units of work done so far (-1 when the work cannot be counted, as it waits for
+    // another thread). Cheap enough to call for every unit. False once the user has cancelled:
+    // the work should stop and leave things as they were.
     bool step(int done);
     bool wasCancelled() const { return cancelled_; }
 

@@ -1,5 +1,6 @@
 #include "kit/TextBox.h"
 
+#include "kit/BoxNotice.h"
 #include "kit/FocusLook.h"
 #include "kit/TextRule.h"
 
@@ -7,6 +8,7 @@ namespace kit {
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
     applyFocusLook(this, FocusLook::Entry);
+    noticeKeysWhileReadOnly(this);
 }
 
 void TextBox::setCapitals(bool on) {

@@ -14,6 +14,9 @@ namespace orderLook {
 inline const QColor banner{13, 51, 89};
 inline const QColor header{201, 215, 222};
 
+// A line's quantity as it was typed: 2, 2,5, 0,125 (no trailing zeros).
+inline const QString quantityFormat = QStringLiteral("0.######");
+
 inline void fill(QWidget* widget, const QColor& colour) {
     kit::fillBackground(widget, colour);
 }

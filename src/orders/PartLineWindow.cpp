@@ -7,8 +7,8 @@
 #include "kit/EnterChain.h"
 #include "kit/EntryController.h"
 #include "kit/ErrorDisplay.h"
-#include "kit/FocusLook.h"
 #include "kit/Grid.h"
+#include "kit/NumberBox.h"
 #include "kit/TextBox.h"
 #include "orders/OrderLine.h"
 #include "orders/OrderStore.h"
@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,13 +65,12 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
     partId_->setFixedWidth(70);
     partId_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    quantity_ = new QLineEdit;
+    // Litres and kilograms come in fractions: a quantity takes decimals, never a sign.
+    quantity_ = new kit::NumberBox;
     quantity_->setObjectName(QStringLiteral("E3"));
-    quantity_->setValidator(new QIntValidator(0, 999999999, quantity_));
-    quantity_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    quantity_->setNegativeAllowed(false);
     quantity_->setFixedWidth(80);
-    quantity_->setText(QStringLiteral("1"));
-    kit::applyFocusLook(quantity_, kit::FocusLook::Entry);
+    quantity_->setNumber(1);
 
     unit_ = new kit::ChoiceBox({QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("L"),
                                 QStringLiteral("KG"), QStringLiteral("M"), QStringLiteral("M2"),
@@ -157,7 +155,7 @@ void PartLineWindow::pickCurrentRow() {
     partId_->setText(rows->field(QStringLiteral("ID_PIECES")).toString());
     setTextWithoutList(rows->text(QStringLiteral("LIBELLE_PIECES")));
     quantity_->setFocus(Qt::OtherFocusReason);
-    quantity_->setText(QStringLiteral("1"));
+    quantity_->setNumber(1);
     hideList();
 }
 
@@ -172,7 +170,7 @@ bool PartLineWindow::validateLine() {
 }
 
 bool PartLineWindow::check() {
-    if (quantity_->text().isEmpty())
+    if (quantity_->isBlank())
         return refuse(quantity_, tr("Entrer la Quantité"));
     if (unitPrice_->text().trimmed().isEmpty())
         return refuse(unitPrice_, tr("Entrer le Prix"));
@@ -190,7 +188,7 @@ OrderLine PartLineWindow::line() const {
     line.part = part.isEmpty() ? 0 : part.toInt();
     line.label = searchBox()->text();
     line.unitPrice = unitPrice_->amount();
-    line.quantity = quantity_->text().toDouble();
+    line.quantity = quantity_->number();
     line.rate = rate_->currentText().toInt();
     line.unit = unit_->text();
     line.observation = observation_->text();
@@ -204,7 +202,7 @@ bool PartLineWindow::writeLine() {
 
 void PartLineWindow::prepareNextLine() {
     focusSearchBox();
-    quantity_->setText(QStringLiteral("1"));
+    quantity_->setNumber(1);
     unitPrice_->setAmount(1);
     if (!reset_.keepObservation)
         observation_->clear();

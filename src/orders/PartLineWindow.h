@@ -13,6 +13,7 @@ class AmountBox;
 class ChoiceBox;
 class EnterChain;
 class EntryController;
+class NumberBox;
 } // namespace kit
 
 namespace orders {
@@ -39,7 +40,7 @@ class PartLineWindow : public PartPicker {
     Q_OBJECT
 public:
     QLineEdit* partId() const { return partId_; }
-    QLineEdit* quantity() const { return quantity_; }
+    kit::NumberBox* quantity() const { return quantity_; }
     kit::ChoiceBox* unit() const { return unit_; }
     kit::ChoiceBox* repairedBy() const { return repairedBy_; }
     kit::AmountBox* unitPrice() const { return unitPrice_; }
@@ -73,7 +74,7 @@ private:
     NextLineReset reset_;
     QWidget* searchCell_ = nullptr;
     QLineEdit* partId_ = nullptr;
-    QLineEdit* quantity_ = nullptr;
+    kit::NumberBox* quantity_ = nullptr;
     kit::ChoiceBox* unit_ = nullptr;
     kit::ChoiceBox* repairedBy_ = nullptr;
     kit::AmountBox* unitPrice_ = nullptr;

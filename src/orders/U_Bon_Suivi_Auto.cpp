@@ -2,6 +2,7 @@
 
 #include "dataaccess/Dataset.h"
 #include "kit/AmountBox.h"
+#include "kit/BoxNotice.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
@@ -160,6 +161,7 @@ QWidget* TF_Bon_Suivi_Auto::buildHeader() {
     const orders::OrderHeader& h = *header_;
 
     // A date that cannot be read is taken as today.
+    h.E10->setUnreadableReplaced(true);
     connect(h.E10, &QLineEdit::editingFinished, this, [this] { maintenanceDate(); });
     return headerFrame_;
 }
@@ -173,7 +175,10 @@ QWidget* TF_Bon_Suivi_Auto::buildLines() {
         {.field = QStringLiteral("ID_PIECES"), .caption = tr("N° P"), .width = 60, .visible = false},
         {.field = QStringLiteral("LIB_PIECES"), .caption = tr("Pieces et Réparation"), .width = 360},
         {.field = QStringLiteral("UNITE_PIECES"), .caption = tr("Unite"), .width = 70},
-        {.field = QStringLiteral("QTE_PIECES"), .caption = tr("Qte"), .width = 70},
+        {.field = QStringLiteral("QTE_PIECES"),
+         .caption = tr("Qte"),
+         .width = 70,
+         .format = orderLook::quantityFormat},
         {.field = QStringLiteral("PRIX_U_PIECES"), .caption = tr("Prix U"), .width = 110, .format = "0.00"},
         {.field = QStringLiteral("TVA_PIECES"), .caption = tr("TVA"), .width = 60, .visible = false},
         {.field = QStringLiteral("MONTANT_HT_PIECES"),
@@ -287,8 +292,11 @@ void TF_Bon_Suivi_Auto::focusAfterDriver() {
 
 QVariant TF_Bon_Suivi_Auto::maintenanceDate() {
     kit::DateBox* date = header_->E10;
-    if (!date->isBlank() && !date->hasValidDate())
+    if (!date->isBlank() && !date->hasValidDate()) {
+        const QString typed = date->displayText();
         date->setDate(QDate::currentDate());
+        kit::showBoxNotice(date, tr("« %1 » n'est pas une date : la date du jour la remplace.").arg(typed));
+    }
     return date->value();
 }
 

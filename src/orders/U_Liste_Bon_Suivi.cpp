@@ -4,6 +4,7 @@
 #include "core/UserOptionStore.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
+#include "kit/BoxNotice.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
@@ -79,6 +80,7 @@ QWidget* observationRow(QLineEdit*& box, const QString& name) {
     box = new QLineEdit;
     box->setObjectName(name);
     box->setReadOnly(true);
+    kit::noticeKeysWhileReadOnly(box);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -347,7 +349,8 @@ QWidget* TF_Liste_Bon_Suivi::buildLineSide() {
         {QStringLiteral("LIB_PIECES_1"), QStringLiteral("Opération"), 160, false},
         {QStringLiteral("UNITE_PIECES"), QStringLiteral("Unite"), 50},
         {QStringLiteral("PRIX_U_PIECES"), QStringLiteral("Prix U"), 85, true, false, amount},
-        {QStringLiteral("QTE_PIECES"), QStringLiteral("Quantité"), 70},
+        {QStringLiteral("QTE_PIECES"), QStringLiteral("Quantité"), 70, true, false,
+         orderLook::quantityFormat},
         {QStringLiteral("TVA_PIECES"), QStringLiteral("TVA"), 45, false},
         {QStringLiteral("MONTANT_HT_PIECES"), QStringLiteral("Montant HT"), 95, false, false, amount},
         {QStringLiteral("MONTANT_TTC_PIECES"), QStringLiteral("Montant"), 95, true, false, amount},

@@ -7,7 +7,7 @@
 #include "kit/EnterChain.h"
 #include "kit/EntryController.h"
 #include "kit/ErrorDisplay.h"
-#include "kit/FocusLook.h"
+#include "kit/NumberBox.h"
 #include "kit/TextBox.h"
 #include "orders/OrderBoxes.h"
 #include "orders/OrderHeader.h"
@@ -20,9 +20,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,22 +28,6 @@ namespace {
 using orderLook::commandButton;
 
 const QString linesTable = QStringLiteral("REPARATION_PIECES");
-
-// Quantities are whole numbers as the picking windows write them; a stored quantity with
-// decimals is shown, and written back, as it is.
-QString quantityText(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value.toDouble(), 'g', 15);
-}
-
-double quantityOf(const QString& text) {
-    QString typed = text.trimmed();
-    typed.replace(QLatin1Char(','), QLatin1Char('.'));
-    return typed.toDouble();
-}
 
 } // namespace
 
@@ -64,13 +46,7 @@ TF_Modifier_Operation_entretion2::TF_Modifier_Operation_entretion2(da::Connectio
     fields_.bindValue(QStringLiteral("ID_REPARATION"));
     fields_.bindValue(QStringLiteral("ID_PIECES"));
     fields_.bindText(QStringLiteral("LIB_PIECES"), E66);
-    fields_.bindCustom(
-        QStringLiteral("QTE_PIECES"), E3, [this](const QVariant& v) { E3->setText(quantityText(v)); },
-        [this]() -> QVariant {
-            return E3->text().trimmed().isEmpty() ? QVariant(QMetaType::fromType<double>())
-                                                  : QVariant(quantityOf(E3->text()));
-        },
-        [this](bool readOnly) { E3->setReadOnly(readOnly); });
+    fields_.bindAmount(QStringLiteral("QTE_PIECES"), E3);
     fields_.bindChoice(QStringLiteral("UNITE_PIECES"), E7);
     fields_.bindChoice(QStringLiteral("TYPE_REP"), E8);
     fields_.bindAmount(QStringLiteral("PRIX_U_PIECES"), E4);
@@ -100,13 +76,10 @@ void TF_Modifier_Operation_entretion2::buildLayout() {
     E66->setEnabled(false);
     kit::limitToColumn(E66, connection_, linesTable, QStringLiteral("LIB_PIECES"));
 
-    E3 = new QLineEdit(this);
+    E3 = new kit::NumberBox(this);
     E3->setObjectName(QStringLiteral("E3"));
-    E3->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), E3));
-    E3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    E3->setNegativeAllowed(false);
     E3->setFixedWidth(90);
-    kit::applyFocusLook(E3, kit::FocusLook::Entry);
 
     E7 = orders::columnChoiceBox(QStringLiteral("E7"),
                                  {QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("L"),
@@ -194,7 +167,7 @@ bool TF_Modifier_Operation_entretion2::refuse(QWidget* box, const QString& messa
 }
 
 bool TF_Modifier_Operation_entretion2::check() {
-    if (E3->text().isEmpty())
+    if (E3->isBlank())
         return refuse(E3, tr("Entrer la Quantité"));
     // A price that cannot be read is no price either.
     if (E4->text().trimmed().isEmpty() || E4->value().isNull())

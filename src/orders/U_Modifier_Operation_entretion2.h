@@ -16,6 +16,7 @@ namespace kit {
 class AmountBox;
 class ChoiceBox;
 class EntryController;
+class NumberBox;
 } // namespace kit
 
 // Changes one stored part line, the one current in the order list's lines: quantity, unit,
@@ -50,7 +51,7 @@ private:
     kit::EntryController* entry_ = nullptr;
 
     QLineEdit* E66 = nullptr;         // designation
-    QLineEdit* E3 = nullptr;          // quantity
+    kit::NumberBox* E3 = nullptr;     // quantity
     kit::ChoiceBox* E7 = nullptr;     // unit
     kit::ChoiceBox* E8 = nullptr;     // who did the work
     kit::AmountBox* E4 = nullptr;     // unit price

@@ -162,7 +162,9 @@ QString RecordImport::check(kit::ImportRow& row) const {
         const QString tooLong = checkLength(caption, description_.table, field.column, text);
         if (!tooLong.isEmpty())
             return tooLong;
-        row.values.insert(field.column, text);
+        // An empty cell, whatever the file, is written as the screen writes a blank box: an
+        // empty text, never a null.
+        row.values.insert(field.column, text.isNull() ? QStringLiteral("") : text);
     }
     return {};
 }

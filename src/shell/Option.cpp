@@ -1,6 +1,7 @@
 #include "shell/Option.h"
 
 #include "core/Base_agence.h"
+#include "kit/BoxNotice.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 
@@ -70,6 +71,7 @@ QLineEdit* TOptions::makePathBox(const QString& name, const QString& caption, QG
     auto* box = new QLineEdit;
     box->setObjectName(name);
     box->setReadOnly(true);
+    kit::noticeKeysWhileReadOnly(box);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setContextMenuPolicy(Qt::NoContextMenu);
     auto* label = new QLabel(caption);

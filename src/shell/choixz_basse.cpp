@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -86,6 +87,8 @@ TF_choixz_base::TF_choixz_base(QWidget* parent) : QDialog(parent) {
     ElShellList1->header()->setSectionResizeMode(DateColumn, QHeaderView::ResizeToContents);
     ElShellList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ElShellList1, &QTreeWidget::itemDoubleClicked, this, [this] { openSelected(); });
+    // Enter in the list opens the folder too, so the window is worked from the keyboard alone.
+    ElShellList1->installEventFilter(this);
 
     auto makeButton = [this](const QString& name, const QString& caption) {
         auto* button = new QPushButton(caption, this);
@@ -128,6 +131,17 @@ void TF_choixz_base::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     refreshList();
     ElShellList1->setFocus();
+}
+
+bool TF_choixz_base::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ElShellList1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openSelected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString TF_choixz_base::dataFolder() const {

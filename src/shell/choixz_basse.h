@@ -19,7 +19,7 @@ public:
     QString selectedFile() const;
     void refreshList();
 
-    void openSelected();    // "Ouvrir" and double-click
+    void openSelected();    // "Ouvrir", double-click and Enter in the list
     void createFolder();    // "Créer un Nouveau Dossier"
     void duplicateFolder(); // "Dupliquer le Dossier Choisi"
     void writeClientPath(); // "créer le chemin de poste client"
@@ -34,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Asks for a name and copies the source under it; the message names an existing target.

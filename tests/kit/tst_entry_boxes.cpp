@@ -4,6 +4,7 @@
 #include "TestSite.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/AmountBox.h"
+#include "kit/BoxNotice.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/EnterChain.h"
@@ -83,6 +84,36 @@ private slots:
         set.refresh();
         QCOMPARE(combo.keyValue(), QVariant(3));
         QCOMPARE(set.currentRow(), combo.currentIndex());
+    }
+
+    // Letters typed go to the first name they begin; letters no name begins are said on the box.
+    void lookupSaysLettersNoNameBegins_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a name begins so") << "fre"
+                                          << "Freinage"
+                                          << "";
+        QTest::newRow("an accented name") << "É"
+                                          << "Électricité"
+                                          << "";
+        QTest::newRow("no name begins so") << "z"
+                                           << "Filtres"
+                                           << "Aucun élément de la liste ne commence par « z ».";
+        QTest::newRow("the letters after a name") << "frx"
+                                                  << "Freinage"
+                                                  << "Aucun élément de la liste ne commence par « frx ».";
+    }
+    void lookupSaysLettersNoNameBegins() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, notice);
+        auto set = families();
+        kit::LookupCombo combo;
+        combo.setDataset(set.get(), "NAME", "ID");
+        typeText(&combo, typed);
+        QCOMPARE(combo.text(), shown);
+        QCOMPARE(kit::boxNotice(&combo), notice);
     }
 
     void lookupWithHeadedColumns() {

@@ -1,6 +1,7 @@
 // The import dialog driven as the user drives it: the file chosen, the sheet chooser of a
-// workbook, the mapping boxes with their captions, the dry run made stale by any change, the
-// import with its progress and "Annuler", a refused row, and the summary of what was refused.
+// workbook, a file or sheet without rows, the mapping boxes with their captions, the dry run
+// made stale by any change and shown whole or refused rows only, the import with its progress
+// and "Annuler", a refused row, the summary of what was refused, options offered as last ticked.
 #include "ScriptedDialogs.h"
 #include "SheetFiles.h"
 #include "TestSite.h"
@@ -12,10 +13,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -31,7 +35,7 @@ public:
     explicit Registrations(const da::Connection& db) : db_(db) {}
 
     QList<ImportField> fields() const override {
-        return {{"IMATRTICULE_VEHICULE", "Immatricule", {}, true}, {"NOM_VEHICULE", "Véhicule"}};
+        return {{"IMATRTICULE_VEHICULE", keyCaption, {}, true}, {"NOM_VEHICULE", "Véhicule"}};
     }
     QString keyField() const override { return "IMATRTICULE_VEHICULE"; }
     QList<ImportOption> options() const override { return {{"bus", "Refuser les bus"}}; }
@@ -59,6 +63,7 @@ public:
 
     int prepared = 0;
     int slowMs = 0;
+    QString keyCaption = QStringLiteral("Immatricule");
 
 private:
     const da::Connection& db_;
@@ -112,7 +117,9 @@ struct Fixture {
         dialogs = ScriptedDialogs::install();
         auto owned = std::make_unique<Registrations>(*db);
         target = owned.get();
-        dialog = std::make_unique<ImportDialog>(*db, std::move(owned), "Importer");
+        // The dialog remembers the options ticked by its title: a title of each test's own.
+        dialog = std::make_unique<ImportDialog>(
+            *db, std::move(owned), QStringLiteral("Importer – %1").arg(QTest::currentTestFunction()));
         dialog->show();
     }
     int stored() const { return site.connect()->scalar("select count(*) from VEHICULE").toInt(); }
@@ -230,6 +237,146 @@ private slots:
         f.target->slowMs = 0;
         f.dialog->runImport();
         QCOMPARE(f.stored(), 1 + (last.isEmpty() ? 399 : 0));
+    }
+
+    // A file without rows is said, by its name for a text file, by the sheet's for a workbook;
+    // a workbook's sheet without rows stays loaded so that another sheet can be chosen.
+    void filesWithoutRowsAreSaid_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("csv with its headers only")
+            << "entetes.csv"
+            << "Le fichier « entetes.csv » ne contient aucune ligne sous ses en-têtes." << false;
+        QTest::newRow("empty csv") << "vide.csv"
+                                   << "Le fichier « vide.csv » ne contient aucune ligne." << false;
+        QTest::newRow("workbook with its headers only")
+            << "entetes.xlsx"
+            << "La feuille « Parc » ne contient aucune ligne sous ses en-têtes." << false;
+        QTest::newRow("workbook whose first sheet is a note")
+            << "notes.ods"
+            << "La feuille « Notes » ne contient aucune ligne sous ses en-têtes." << true;
+    }
+    void filesWithoutRowsAreSaid() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(bool, loaded);
+        Fixture f;
+        const QString path = f.site.path() + '/' + name;
+        if (name == "entetes.csv")
+            writeFile(path, "Immatricule;Véhicule\r\n");
+        else if (name == "vide.csv")
+            writeFile(path, "");
+        else if (name == "entetes.xlsx")
+            writeXlsx(path, {{"Immatricule", "Véhicule"}}, "Parc");
+        else
+            writeOds(path, {{"Immatricule", "Véhicule"}, {"1-A-16", "Camion"}}, "Parc");
+        f.choose(path);
+        auto* counts = f.dialog->findChild<QLabel*>("countsLabel");
+        if (loaded) {
+            QCOMPARE(f.dialogs->messages(), QStringList());
+            QCOMPARE(counts->text(), message);
+            QVERIFY(!button(f.dialog.get(), "checkButton")->isEnabled());
+            auto* sheetBox = f.dialog->findChild<QComboBox*>("sheetBox");
+            sheetBox->setCurrentIndex(1);
+            emit sheetBox->activated(1);
+            QCOMPARE(counts->text(), QString());
+            click(f.dialog.get(), "checkButton");
+            QCOMPARE(counts->text(), "1 ligne acceptée, 0 refusée.");
+        } else {
+            QCOMPARE(f.dialogs->messages(), QStringList{message});
+            QCOMPARE(f.dialog->findChild<QLineEdit*>("fileEdit")->text(), QString());
+            QVERIFY(!button(f.dialog.get(), "checkButton")->isEnabled());
+        }
+    }
+
+    void rowsWhoseColumnsAreEmptyAreSaid() {
+        Fixture f;
+        f.choose(f.file("autre.csv", "Immatricule;Véhicule;Remarque\r\n;;vu\r\n;;revu\r\n"));
+        click(f.dialog.get(), "checkButton");
+        QCOMPARE(f.dialog->preview()->rowCount(), 0);
+        QCOMPARE(f.dialog->findChild<QLabel*>("countsLabel")->text(),
+                 "Aucune ligne à importer : les colonnes choisies sont vides sur chaque ligne.");
+    }
+
+    // Each dry run, and each change of what the grid shows, is one reset of the preview: no
+    // work per row for the view, nor for a screen reader following it. The refused rows can be
+    // shown alone, and the import still writes every accepted row.
+    void theRefusedRowsShownAlone() {
+        Fixture f;
+        QAbstractItemModelTester tester(f.dialog->preview());
+        auto* rejectedOnly = f.dialog->findChild<QCheckBox*>("rejectedOnlyBox");
+        f.dialog->findChild<QCheckBox*>("option_bus")->setChecked(true);
+        f.choose(f.file("liste.csv", registrations(30)));
+        QVERIFY(!rejectedOnly->isEnabled());
+        QSignalSpy resets(f.dialog->preview(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(f.dialog->preview(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(f.dialog->preview(), &QAbstractItemModel::dataChanged);
+        click(f.dialog.get(), "checkButton");
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(rejectedOnly->isEnabled());
+        QCOMPARE(f.dialog->preview()->rowCount(), 30);
+
+        rejectedOnly->setChecked(true);
+        QCOMPARE(resets.size(), 2);
+        const QAbstractItemModel* shown = f.dialog->preview();
+        QCOMPARE(shown->rowCount(), 15);
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            QCOMPARE(shown->index(r, ImportPreviewModel::VerdictColumn).data().toString(), "Rejeté");
+            QCOMPARE(shown->index(r, ImportPreviewModel::MessageColumn).data().toString(), "Pas de bus.");
+            QCOMPARE(shown->index(r, ImportPreviewModel::LineColumn).data().toInt(), 2 * r + 3);
+        }
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(changed.size(), 0);
+        click(f.dialog.get(), "importRowsButton");
+        QCOMPARE(f.stored(), 15);
+        rejectedOnly->setChecked(false);
+        QCOMPARE(shown->rowCount(), 30);
+    }
+
+    // The preview's heads are never cut, however narrow their column's cells or long their
+    // caption, before the dry run as after it.
+    void headsAreNeverCut_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("short") << "Immatricule";
+        QTest::newRow("wider than the widest cells")
+            << "Numéro d'immatriculation du véhicule ou de la machine, tel qu'il figure sur la carte grise";
+    }
+    void headsAreNeverCut() {
+        QFETCH(QString, caption);
+        Fixture f;
+        auto target = std::make_unique<Registrations>(*f.db);
+        target->keyCaption = caption;
+        ImportDialog dialog(*f.db, std::move(target), "Importer");
+        dialog.show();
+        QVERIFY(dialog.loadFile(f.file("liste.csv", (caption + ";Véhicule\r\n1;B\r\n2;C\r\n").toUtf8())));
+        QHeaderView* heads = dialog.findChild<QTableView*>("previewView")->horizontalHeader();
+        const auto checkHeads = [&] {
+            for (int c = 0; c < dialog.preview()->columnCount(); ++c)
+                QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c),
+                         qPrintable(dialog.preview()->headerData(c, Qt::Horizontal).toString()));
+        };
+        checkHeads();
+        click(&dialog, "checkButton");
+        QCOMPARE(dialog.preview()->rowCount(), 2);
+        checkHeads();
+    }
+
+    // An option ticked is offered ticked again by the next dialog of that title, not by another.
+    void optionsAreOfferedAsLastTicked() {
+        Fixture f;
+        auto optionOf = [](QDialog& dialog) { return dialog.findChild<QCheckBox*>("option_bus"); };
+        const QString title = f.dialog->windowTitle();
+        QVERIFY(!optionOf(*f.dialog)->isChecked());
+        optionOf(*f.dialog)->setChecked(true);
+        f.dialog.reset();
+        ImportDialog again(*f.db, std::make_unique<Registrations>(*f.db), title);
+        QVERIFY(optionOf(again)->isChecked());
+        ImportDialog other(*f.db, std::make_unique<Registrations>(*f.db), title + " – Chauffeurs");
+        QVERIFY(!optionOf(other)->isChecked());
+        optionOf(again)->setChecked(false);
+        ImportDialog third(*f.db, std::make_unique<Registrations>(*f.db), title);
+        QVERIFY(!optionOf(third)->isChecked());
     }
 
     void summaryNamesTheFirstRefusals() {

@@ -1,12 +1,17 @@
-// What the entry boxes let in: amounts read the way the locale writes numbers and refused,
-// with a word, when they cannot be written as shown; texts held to a number of characters
-// counted and cut as the database counts them.
+// What the entry boxes let in: amounts and numbers read the way the locale writes numbers and
+// refused, with a word, when they cannot be written as shown; dates typed in their mask; texts
+// held to a number of characters counted and cut as the database counts them; a key a box does
+// not take, whatever the box, said on the box.
 #include "KeyInput.h"
 #include "ScriptedDialogs.h"
 #include "kit/AmountBox.h"
 #include "kit/BoxNotice.h"
+#include "kit/ChoiceBox.h"
+#include "kit/DateBox.h"
 #include "kit/EntryController.h"
+#include "kit/NumberBox.h"
 #include "kit/NumberFormat.h"
+#include "kit/RefusedBox.h"
 #include "kit/TextBox.h"
 #include "kit/TextRule.h"
 
@@ -127,7 +132,7 @@ private slots:
         QCOMPARE(kit::boxNotice(amount), refused                                       ? amount->problem()
                                          : typed.contains(QRegularExpression("[A-Z]")) ? lettersNotice
                                                                                        : QString());
-        QCOMPARE(kit::AmountBox::firstRefused(&boxes.window), refused ? amount : nullptr);
+        QCOMPARE(kit::firstRefusedBox(&boxes.window).box, refused ? amount : nullptr);
         if (refused)
             QTRY_COMPARE(QToolTip::text(), amount->problem());
         // What the box shows reads back as the value it writes.
@@ -143,6 +148,223 @@ private slots:
         QCOMPARE(amount->text(), QString());
         QCOMPARE(kit::boxNotice(amount),
                  QString("Un montant ne prend que des chiffres, ses séparateurs et le signe moins."));
+    }
+
+    // A quantity: decimals as the locale writes them, no sign, shown as typed once left (no
+    // decimals added, no trailing zero).
+    void numberBoxTakesDecimalsAndSaysWhatItRefuses_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("notice");
+        const QVariant none(QMetaType::fromType<double>());
+        const QString keys("Cette case ne prend que des chiffres et leurs séparateurs.");
+        QTest::newRow("whole") << "3"
+                               << "3" << QVariant(3.0) << "3"
+                               << "";
+        QTest::newRow("half") << "2,5"
+                              << "2,5" << QVariant(2.5) << "2,5"
+                              << "";
+        QTest::newRow("quarter") << "0,25"
+                                 << "0,25" << QVariant(0.25) << "0,25"
+                                 << "";
+        QTest::newRow("thousands") << "1 234"
+                                   << "1 234" << QVariant(1234.0) << "1234"
+                                   << "";
+        QTest::newRow("trailing zero") << "2,50"
+                                       << "2,50" << QVariant(2.5) << "2,5"
+                                       << "";
+        QTest::newRow("keypad point") << "2.5"
+                                      << "2.5" << QVariant(2.5) << "2,5"
+                                      << "";
+        QTest::newRow("unit typed after") << "12 kg"
+                                          << "12 " << QVariant(12.0) << "12" << keys;
+        QTest::newRow("no sign") << "-1"
+                                 << "1" << QVariant(1.0) << "1" << keys;
+        QTest::newRow("two separators") << "2,5,1"
+                                        << "2,5,1" << none << "2,5,1"
+                                        << "« 2,5,1 » n'est pas un nombre. Tapez un nombre comme 2,5.";
+    }
+    void numberBoxTakesDecimalsAndSaysWhatItRefuses() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QFETCH(QString, notice);
+        TwoBoxes boxes;
+        auto* number = boxes.add<kit::NumberBox>();
+        number->setNegativeAllowed(false);
+        typeText(number, typed);
+        QCOMPARE(number->text(), kept);
+        QCOMPARE(number->value().isNull(), value.isNull());
+        if (!value.isNull())
+            QCOMPARE(number->value().toDouble(), value.toDouble());
+        boxes.other->setFocus();
+        QCOMPARE(number->text(), shown);
+        QCOMPARE(kit::boxNotice(number), notice);
+        if (!notice.isEmpty())
+            QTRY_COMPARE(QToolTip::text(), notice);
+        QCOMPARE(kit::firstRefusedBox(&boxes.window).box, value.isNull() ? number : nullptr);
+    }
+
+    void aNumberGivenIsShownAsItIs_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 1.0 << "1";
+        QTest::newRow("decimals") << 6.5 << "6,5";
+        QTest::newRow("sum with a binary tail") << 0.1 + 0.2 << "0,3";
+    }
+    void aNumberGivenIsShownAsItIs() {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        kit::NumberBox number;
+        number.setNumber(value);
+        QCOMPARE(number.text(), shown);
+        QCOMPARE(number.number(), value); // every digit kept while the box shows it untouched
+    }
+
+    // A box that takes no sign still lets a stored negative (an old correction) be mended with its
+    // sign; another box of its kind refuses the sign.
+    void aNegativeGivenCanBeMendedWithItsSign() {
+        TwoBoxes boxes;
+        auto* number = boxes.add<kit::NumberBox>();
+        number->setNegativeAllowed(false);
+        number->setNumber(-2.5);
+        QCOMPARE(number->text(), QString("-2,5"));
+        number->clear();
+        typeText(number, "-3");
+        QCOMPARE(number->value().toDouble(), -3.0);
+        QCOMPARE(kit::boxNotice(number), QString());
+        number->setNumber(4);
+        number->clear();
+        typeText(number, "-3");
+        QCOMPARE(number->value().toDouble(), 3.0);
+        QCOMPARE(kit::boxNotice(number),
+                 QString("Cette case ne prend que des chiffres et leurs séparateurs."));
+    }
+
+    // The mask takes digits only, and none past the year; the box says so rather than letting
+    // the key go. Digits that make no date are said when the box is left.
+    void dateBoxSaysWhatItRefuses_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("keyNotice"); // said while typing
+        QTest::addColumn<QString>("problem");   // said on leaving, and stops a save
+        const QString letters("Une date se tape en chiffres : jj/mm/aaaa.");
+        const QString noDate("« %1 » n'est pas une date : tapez le jour, le mois et l'année (jj/mm/aaaa).");
+        QTest::newRow("a date") << "05032024"
+                                << "05/03/2024"
+                                << ""
+                                << "";
+        QTest::newRow("typed with its separators") << "05/03/2024"
+                                                   << "05/03/2024"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("a letter") << "05a"
+                                  << "05/__/____" << letters << noDate.arg("05/__/____");
+        QTest::newRow("a digit past the year")
+            << "050320241"
+            << "05/03/2024"
+            << "La date a déjà tous ses chiffres : effacez-en pour la changer."
+            << "";
+        QTest::newRow("no such day") << "31022024"
+                                     << "31/02/2024"
+                                     << "" << noDate.arg("31/02/2024");
+        QTest::newRow("too few digits") << "050320"
+                                        << "05/03/20__"
+                                        << "" << noDate.arg("05/03/20__");
+    }
+    void dateBoxSaysWhatItRefuses() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, keyNotice);
+        QFETCH(QString, problem);
+        TwoBoxes boxes;
+        auto* date = boxes.add<kit::DateBox>();
+        date->setCursorPosition(0);
+        typeText(date, typed);
+        QCOMPARE(kit::boxNotice(date), keyNotice);
+        boxes.other->setFocus();
+        QCOMPARE(date->displayText(), shown);
+        QCOMPARE(date->problem(), problem);
+        if (!problem.isEmpty())
+            QCOMPARE(kit::boxNotice(date), problem);
+        QCOMPARE(kit::firstRefusedBox(&boxes.window).box, problem.isEmpty() ? nullptr : date);
+    }
+
+    // A box that cannot be changed now says so when a key would change it; moving and copying
+    // go on quietly.
+    void aReadOnlyBoxSaysSo_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text") << "text";
+        QTest::newRow("number") << "number";
+        QTest::newRow("date") << "date";
+    }
+    void aReadOnlyBoxSaysSo() {
+        QFETCH(QString, kind);
+        TwoBoxes boxes;
+        QLineEdit* box = kind == "text"     ? static_cast<QLineEdit*>(boxes.add<kit::TextBox>())
+                         : kind == "number" ? static_cast<QLineEdit*>(boxes.add<kit::NumberBox>())
+                                            : static_cast<QLineEdit*>(boxes.add<kit::DateBox>());
+        box->setText(kind == "date" ? "05/03/2024" : "12");
+        box->setReadOnly(true);
+        const QString before = box->text();
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(kit::boxNotice(box), QString());
+        QTest::keyClick(box, Qt::Key_1);
+        QCOMPARE(box->text(), before);
+        QCOMPARE(kit::boxNotice(box), QString("Cette case ne peut pas être changée ici."));
+    }
+
+    // A number or a date a save could not write as shown stops it on that box, with its reason.
+    void aSaveStopsOnABoxThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("mended");
+        QTest::newRow("number") << "number"
+                                << "2,5,1"
+                                << "2,5";
+        QTest::newRow("no such day") << "date"
+                                     << "31/02/2024"
+                                     << "28/02/2024";
+        QTest::newRow("half a date") << "date"
+                                     << "31/02/2"
+                                     << "";
+    }
+    void aSaveStopsOnABoxThatCannotBeWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, mended);
+        auto* dialogs = ScriptedDialogs::install();
+        QWidget screen;
+        screen.setWindowTitle("Bon");
+        auto* layout = new QVBoxLayout(&screen);
+        QLineEdit* box = kind == "number" ? static_cast<QLineEdit*>(new kit::NumberBox(&screen))
+                                          : static_cast<QLineEdit*>(new kit::DateBox(&screen));
+        auto* text = new QLineEdit(&screen);
+        layout->addWidget(text);
+        layout->addWidget(box);
+        int writes = 0;
+        kit::EntryController entry(&screen, {.write = [&] {
+            ++writes;
+            return true;
+        }});
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QVERIFY(entry.newRecord());
+        box->setText(typed);
+        text->setFocus();
+        QVERIFY(!entry.save());
+        QCOMPARE(writes, 0);
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY2(dialogs->lastMessage().contains(box->displayText()), qPrintable(dialogs->lastMessage()));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), typed); // left as typed, to be mended
+        box->setText(mended);
+        QVERIFY(entry.save());
+        QCOMPARE(writes, 1);
     }
 
     void amountShowsEveryDecimalItHolds_data() {

@@ -2,13 +2,16 @@
 // with its amounts, and the boxes prepared for the next line.
 #include "OrderFixture.h"
 #include "kit/AmountBox.h"
+#include "kit/BoxNotice.h"
 #include "kit/ChoiceBox.h"
+#include "kit/NumberBox.h"
 #include "kit/TextBox.h"
 #include "orders/OrderLines.h"
 #include "orders/OrderStore.h"
 #include "orders/U_Choix_Operation_entretion.h"
 #include "orders/U_Choix_Operation_entretion_Liste.h"
 #include "orders/U_Modifier_Operation_entretion.h"
+#include "orders/U_Modifier_Operation_entretion2.h"
 #include "shell/ScreenOpeners.h"
 
 #include <QComboBox>
@@ -174,6 +177,58 @@ private slots:
         QCOMPARE(stored("MONTANT_HT_PIECES").toDouble(), beforeTax);
         QCOMPARE(stored("MONTANT_TTC_PIECES").toDouble(), withTax);
         QCOMPARE(stored("TVA_PIECES").toInt(), rate);
+    }
+
+    // Quantities typed key by key in both windows that write lines: litres and kilograms keep
+    // their decimals in the line, its amount and the line editor; a key the box does not take
+    // is said on the box.
+    void quantitiesKeepTheirDecimals_data() {
+        QTest::addColumn<bool>("fromList");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("shown"); // in the line editor
+        QTest::addColumn<QString>("notice");
+        const QString keys("Cette case ne prend que des chiffres et leurs séparateurs.");
+        for (const bool fromList : {false, true}) {
+            const char* window = fromList ? "list" : "entry";
+            QTest::addRow("%s: 2,5", window) << fromList << "2,5" << 2.5 << "2,5"
+                                             << "";
+            QTest::addRow("%s: 0,25", window) << fromList << "0,25" << 0.25 << "0,25"
+                                              << "";
+            QTest::addRow("%s: 1 234", window) << fromList << "1 234" << 1234.0 << "1234"
+                                               << "";
+            QTest::addRow("%s: letters", window) << fromList << "12 kg" << 12.0 << "12" << keys;
+        }
+    }
+    void quantitiesKeepTheirDecimals() {
+        QFETCH(bool, fromList);
+        QFETCH(QString, typed);
+        QFETCH(double, quantity);
+        QFETCH(QString, shown);
+        QFETCH(QString, notice);
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        std::unique_ptr<orders::PartLineWindow> w;
+        if (fromList)
+            w = open<TF_Modifier_Operation_entretion>();
+        else
+            w = open<TF_Choix_Operation_entretion>();
+        typeInto(w->searchBox(), "Gasoil");
+        typeInto(w->quantity(), typed);
+        QCOMPARE(kit::boxNotice(w->quantity()), notice);
+        typeInto(w->unitPrice(), "100,5");
+        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+        QVERIFY(f->dialogs->messages().isEmpty());
+        QCOMPARE(stored("QTE_PIECES").toDouble(), quantity);
+        QCOMPARE(stored("MONTANT_HT_PIECES").toDouble(), 100.5 * quantity);
+        QCOMPARE(w->quantity()->text(), QString("1")); // ready for the next line
+
+        da::Dataset lines(f->check.get(), "Liste_operation",
+                          "select * from REPARATION_PIECES where ID_REPARATION = :P");
+        lines.setParam("P", order);
+        lines.open();
+        TF_Modifier_Operation_entretion2 editor(f->connection(), lines);
+        QCOMPARE(child<kit::NumberBox>(&editor, "E3")->text(), shown);
     }
 
     void checksRefuseAndFocusTheBox_data() {

@@ -227,6 +227,50 @@ private slots:
         QCOMPARE(first.values.value("MAT_SERIE").toString(), "Immatricule");
     }
 
+    // An empty cell is written as a blank box of the screen is, an empty text, whatever file it
+    // came in; so is a text column the file does not have.
+    void emptyCellsAreEmptyTexts_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sheet");
+        const QVector<Row> rows{{"Immatricule", "Véhicule", "Annexe", "Marque", "Observation"},
+                                {"700-E-16", QVariant(), "Annexe Centrale", QVariant(), QVariant()}};
+        writeXlsx(file("vides.xlsx"), rows, "Parc");
+        QTest::newRow("xlsx") << file("vides.xlsx") << QString();
+        writeOds(file("vides.ods"), rows, "Parc");
+        QTest::newRow("ods") << file("vides.ods") << "Parc";
+        writeFile(file("vides.xls"), biff8Workbook(rows));
+        QTest::newRow("xls") << file("vides.xls") << "Parc";
+        writeFile(file("vides.csv"), csvText(rows).toUtf8());
+        QTest::newRow("csv") << file("vides.csv") << QString();
+    }
+    void emptyCellsAreEmptyTexts() {
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        ScreenFixture f;
+        f.open("TF_vehicule");
+        ImportDialog dialog(f.dm->connection(),
+                            std::make_unique<RecordImport>(f.dm->connection(), f.screen->description()),
+                            "Import");
+        dialog.show();
+        QVERIFY(dialog.loadFile(path, sheet));
+        click(&dialog, "checkButton");
+        QCOMPARE(dialog.preview()->acceptedCount(), 1);
+        click(&dialog, "importRowsButton");
+        QCOMPARE(dialog.importedCount(), 1);
+        for (const reference::EntryField& field : f.screen->description().fields) {
+            if (field.kind == reference::FieldKind::Lookup)
+                continue;
+            const QVariant stored = f.check->scalar(
+                QString("select %1 from VEHICULE where IMATRTICULE_VEHICULE = '700-E-16'").arg(field.column));
+            QVERIFY2(!stored.isNull(), qPrintable(field.column));
+        }
+        QCOMPARE(f.check
+                     ->scalar("select MARQUE_VEHICULE || '|' || OBSERVATION_VEHICULE || '|' || NOM_VEHICULE "
+                              "from VEHICULE where IMATRTICULE_VEHICULE = '700-E-16'")
+                     .toString(),
+                 "||");
+    }
+
     void theUserChangesTheMapping() {
         ScreenFixture f;
         f.open("TF_chauffeur");

@@ -153,25 +153,57 @@ private slots:
             QCOMPARE(shown.icon, kit::DialogService::Icon::Critical);
     }
 
-    void openAndDoubleClickChooseTheFile() {
-        for (bool doubleClick : {false, true}) {
-            TF_choixz_base window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // "Ouvrir", a double click and Enter in the list choose the selected folder, once.
+    void openDoubleClickAndEnterChooseTheFile_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Ouvrir") << "Ouvrir";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("keypad Enter") << "keypad Enter";
+    }
+    void openDoubleClickAndEnterChooseTheFile() {
+        QFETCH(QString, way);
+        site->addWorkingFolder("GARAGE.TRV");
+        TF_choixz_base window;
+        int accepted = 0;
+        connect(&window, &QDialog::accepted, [&accepted] { ++accepted; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (way == "double click") {
             select(window, "ATELIER.TRV");
-            if (doubleClick) {
-                QTreeWidgetItem* item = window.ElShellList1->selectedItems().first();
-                const QRect cell = window.ElShellList1->visualItemRect(item);
-                // A double-click comes after the press of its first click.
-                QTest::mousePress(window.ElShellList1->viewport(), Qt::LeftButton, {}, cell.center());
-                QTest::mouseRelease(window.ElShellList1->viewport(), Qt::LeftButton, {}, cell.center());
-                QTest::mouseDClick(window.ElShellList1->viewport(), Qt::LeftButton, {}, cell.center());
-            } else {
-                QTest::mouseClick(window.cxButton2, Qt::LeftButton);
-            }
-            QCOMPARE(window.chosenFile(), QString("ATELIER.TRV"));
-            QCOMPARE(window.result(), int(QDialog::Accepted));
+            QTreeWidgetItem* item = window.ElShellList1->selectedItems().first();
+            const QRect cell = window.ElShellList1->visualItemRect(item);
+            // A double-click comes after the press of its first click.
+            QTest::mousePress(window.ElShellList1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseRelease(window.ElShellList1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(window.ElShellList1->viewport(), Qt::LeftButton, {}, cell.center());
+        } else if (way == "Ouvrir") {
+            select(window, "ATELIER.TRV");
+            QTest::mouseClick(window.cxButton2, Qt::LeftButton);
+        } else {
+            // The keyboard alone: the list has the focus, the arrows pick the folder.
+            QCOMPARE(QApplication::focusWidget(), window.ElShellList1);
+            QTest::keyClick(window.ElShellList1, Qt::Key_End);
+            QTest::keyClick(window.ElShellList1, Qt::Key_Home);
+            QCOMPARE(window.selectedFile(), QString("ATELIER.TRV"));
+            QTest::keyClick(window.ElShellList1, way == "Enter" ? Qt::Key_Return : Qt::Key_Enter,
+                            way == "Enter" ? Qt::NoModifier : Qt::KeypadModifier);
         }
+        QCOMPARE(window.chosenFile(), QString("ATELIER.TRV"));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(accepted, 1);
+        QVERIFY(dialogs->shown().isEmpty());
+    }
+
+    void enterWithNothingSelectedSaysSo() {
+        TF_choixz_base window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.ElShellList1->clearSelection();
+        QTest::keyClick(window.ElShellList1, Qt::Key_Return);
+        QCOMPARE(dialogs->messages(), QStringList{noSelection});
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.chosenFile(), QString());
     }
 
     void clientPathFileIsWrittenAndReadBack() {
