@@ -27,6 +27,6 @@ QStringList AccessRights::entriesFor(const QString& userName,
         if (administrator || column(right.column) == QLatin1String("True"))
             entries << right.entry;
     if (administrator)
-        entries << administrationEntry();
+        entries << administrationEntry() << journalEntry();
     return entries;
 }

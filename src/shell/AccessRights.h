@@ -16,9 +16,12 @@ public:
     static const QList<ModuleEntry>& moduleEntries();
     // The entry that only the administrator reaches (user management).
     static QString administrationEntry() { return QStringLiteral("BitBtn1"); }
+    // The change journal, which only the administrator reads.
+    static QString journalEntry() { return QStringLiteral("cxButtonJournal"); }
 
     // The entries a user may use, given the text of each right column of its row: those whose
-    // column reads exactly "True"; every one of them and user management for the administrator.
+    // column reads exactly "True"; every one of them, user management and the change journal for
+    // the administrator.
     static QStringList entriesFor(const QString& userName,
                                   const std::function<QString(const QString&)>& column);
 };

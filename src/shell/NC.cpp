@@ -1,6 +1,7 @@
 #include "shell/NC.h"
 
 #include "core/Base_agence.h"
+#include "journal/SealingService.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/HostPanel.h"
@@ -97,6 +98,7 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
     dataModule_->setServerHost(options.serverHost);
     // Attaching a database lets the engine take over the termination signals again.
     connect(&dataModule_->connection(), &da::Connection::opened, this, &shell::TerminationSignals::reinstall);
+    sealing_ = new journal::SealingService(dataModule_->connection(), this);
     if (!isServer()) {
         const QString label = dataModule_->startClient(QDir::currentPath(), this);
         if (!label.isEmpty())
@@ -160,9 +162,12 @@ void TMenu_principale::buildHeaderBand() {
     auto* folder = makeIconButton(QStringLiteral("cxButton60"), tr("Changer le dossier de Travail"),
                                   QStringLiteral("glyph_folder"));
     auto* archive = makeIconButton(QStringLiteral("cxButton13"), QString(), QStringLiteral("glyph_archive"));
+    auto* journal = makeIconButton(QStringLiteral("cxButtonJournal"), tr("Journal des modifications"),
+                                   QStringLiteral("glyph_journal"));
     users->setEnabled(false);
     company->setEnabled(false);
-    for (QToolButton* button : {users, company, folder, archive})
+    journal->setEnabled(false);
+    for (QToolButton* button : {journal, users, company, folder, archive})
         row->addWidget(button);
     this->layout()->addWidget(cxPageControl1);
 }
@@ -421,6 +426,8 @@ void TMenu_principale::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // What this workstation wrote is sealed before the archive copies the folder.
+    sealing_->sealNow();
     if (isServer()) {
         // The archive window ends the program when it has run.
         TFsave_donne archive(*dataModule_, folderLabel(), this);

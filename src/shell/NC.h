@@ -12,6 +12,9 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TDataModule1;
+namespace journal {
+class SealingService;
+}
 namespace kit {
 class HostPanel;
 class StatusBar;
@@ -73,6 +76,8 @@ public:
     void writeStringc(const QString& cleUser, const QString& name, const QString& value);
 
     TDataModule1* dataModule() const { return dataModule_; }
+    // Seals the journal of the folder open, in the background and at quit.
+    journal::SealingService* sealing() const { return sealing_; }
 
     // The first login (the start-up timer's tick), the folder change (cxButton60) and the
     // tile QUITTER.
@@ -105,5 +110,6 @@ private:
     void openAdministration(const QString& entry);
 
     TDataModule1* dataModule_ = nullptr;
+    journal::SealingService* sealing_ = nullptr;
     QString role_;
 };

@@ -1,6 +1,7 @@
 #include "shell/ScreenOpeners.h"
 
 #include "core/Base_agence.h"
+#include "journal/U_Journal_Modifications.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Liste_Bon_Suivi.h"
@@ -121,4 +122,10 @@ void registerScreenOpeners() {
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi2>(QStringLiteral("dxTileControl2Item6"));
     // Archive parameters.
     ScreenOpeners::setModal<TOptions>(QStringLiteral("cxButton13"));
+    // The change journal, listing the current month at once.
+    ScreenOpeners::set(QStringLiteral("cxButtonJournal"), [](QWidget* parent, TDataModule1& data) {
+        TF_Journal_Modifications journal(data.connection(), parent);
+        journal.refresh();
+        journal.exec();
+    });
 }
