@@ -11,8 +11,10 @@ namespace journal {
 
 namespace {
 
-// Seals go to JOURNAL_SCELLER in lots of fixed-width records (see the procedure).
-constexpr int kSealsPerCall = 300;
+// Seals go to JOURNAL_SCELLER in lots of fixed-width records (see the procedure). The engine
+// takes a text parameter in the connection's character set, UTF-8, so at most 8191 characters
+// of it: 80 records of 102.
+constexpr int kSealsPerCall = 80;
 
 QByteArray sealRecord(qint64 entry, const std::optional<qint64>& previous, const QByteArray& seal) {
     QByteArray record = QByteArray::number(entry).rightJustified(19, ' ');
@@ -67,59 +69,66 @@ int JournalSealer::seal(da::Connection& connection, const std::atomic<bool>* sto
     if (!upTo)
         return 0;
     int sealed = 0;
-    for (;;) {
-        if (stop && stop->load())
-            return sealed;
-        da::Transaction transaction(connection);
-        const da::ResultSet last = connection.select(
-            QStringLiteral("select first 1 ID_JOURNAL, SCEAU from %1 order by ID_JOURNAL desc")
-                .arg(JournalChain::sealTable()));
-        std::optional<qint64> previous;
-        QByteArray previousSeal;
-        if (!last.rows.isEmpty()) {
-            previous = last.rows[0][0].toLongLong();
-            previousSeal = JournalChain::fromText(last.rows[0][1].toString());
-        }
-        if (previous && *previous >= *upTo)
-            return sealed;
-        QVector<Entry> entries;
-        {
-            da::Cursor cursor(
-                connection,
-                QStringLiteral("select first %1 %2 from %3 J where J.ID_JOURNAL > :AFTER "
-                               "and J.ID_JOURNAL <= :UPTO order by J.ID_JOURNAL")
-                    .arg(kEntriesPerTransaction)
-                    .arg(JournalChain::contentColumns(), JournalChain::entryTable()),
-                {{QStringLiteral("AFTER"), previous.value_or(-1)}, {QStringLiteral("UPTO"), *upTo}});
-            while (cursor.next())
-                entries.append({cursor.value(0).toLongLong(),
-                                JournalChain::content(cursor.value(1).toString(), cursor.value(2))});
-        }
-        if (entries.isEmpty())
-            return sealed;
-        JournalChain::Sealer chain(previousSeal);
-        QByteArray lot;
-        const auto flush = [&] {
-            if (lot.isEmpty())
-                return;
-            connection.execute(QStringLiteral("EXECUTE PROCEDURE JOURNAL_SCELLER(:LOT)"),
-                               {{QStringLiteral("LOT"), QString::fromLatin1(lot)}});
-            lot.clear();
-        };
-        int inLot = 0;
-        for (const Entry& entry : std::as_const(entries)) {
-            lot += sealRecord(entry.key, previous, chain.next(entry.content));
-            previous = entry.key;
-            if (++inLot == kSealsPerCall) {
-                flush();
-                inLot = 0;
+    // A transaction refused after others committed ends the pass with what they sealed.
+    try {
+        for (;;) {
+            if (stop && stop->load())
+                return sealed;
+            da::Transaction transaction(connection);
+            const da::ResultSet last = connection.select(
+                QStringLiteral("select first 1 ID_JOURNAL, SCEAU from %1 order by ID_JOURNAL desc")
+                    .arg(JournalChain::sealTable()));
+            std::optional<qint64> previous;
+            QByteArray previousSeal;
+            if (!last.rows.isEmpty()) {
+                previous = last.rows[0][0].toLongLong();
+                previousSeal = JournalChain::fromText(last.rows[0][1].toString());
             }
+            if (previous && *previous >= *upTo)
+                return sealed;
+            QVector<Entry> entries;
+            {
+                da::Cursor cursor(
+                    connection,
+                    QStringLiteral("select first %1 %2 from %3 J where J.ID_JOURNAL > :AFTER "
+                                   "and J.ID_JOURNAL <= :UPTO order by J.ID_JOURNAL")
+                        .arg(kEntriesPerTransaction)
+                        .arg(JournalChain::contentColumns(), JournalChain::entryTable()),
+                    {{QStringLiteral("AFTER"), previous.value_or(-1)}, {QStringLiteral("UPTO"), *upTo}});
+                while (cursor.next())
+                    entries.append({cursor.value(0).toLongLong(),
+                                    JournalChain::content(cursor.value(1).toString(), cursor.value(2))});
+            }
+            if (entries.isEmpty())
+                return sealed;
+            JournalChain::Sealer chain(previousSeal);
+            QByteArray lot;
+            const auto flush = [&] {
+                if (lot.isEmpty())
+                    return;
+                connection.execute(QStringLiteral("EXECUTE PROCEDURE JOURNAL_SCELLER(:LOT)"),
+                                   {{QStringLiteral("LOT"), QString::fromLatin1(lot)}});
+                lot.clear();
+            };
+            int inLot = 0;
+            for (const Entry& entry : std::as_const(entries)) {
+                lot += sealRecord(entry.key, previous, chain.next(entry.content));
+                previous = entry.key;
+                if (++inLot == kSealsPerCall) {
+                    flush();
+                    inLot = 0;
+                }
+            }
+            flush();
+            transaction.commit();
+            sealed += int(entries.size());
+            if (entries.size() < kEntriesPerTransaction)
+                return sealed;
         }
-        flush();
-        transaction.commit();
-        sealed += int(entries.size());
-        if (entries.size() < kEntriesPerTransaction)
-            return sealed;
+    } catch (const da::DbError&) {
+        if (sealed == 0)
+            throw;
+        return sealed;
     }
 }
 

@@ -23,8 +23,9 @@ namespace journal {
 class JournalSealer {
 public:
     // One pass on that connection (which must not have a transaction of its own running);
-    // returns how many entries it sealed. Database errors throw da::DbError; what was committed
-    // before stays sealed. `stop`, when given, ends the pass between two transactions.
+    // returns how many entries it sealed. A database error throws da::DbError when nothing was
+    // sealed yet, else ends the pass, what was committed staying sealed. `stop`, when given,
+    // ends the pass between two transactions.
     int seal(da::Connection& connection, const std::atomic<bool>* stop = nullptr);
 
     // The journal's last key taken that every entry up to which is there for good, nullopt

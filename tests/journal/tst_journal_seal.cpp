@@ -265,7 +265,7 @@ private slots:
         QSignalSpy sealedSpy(&service, &journal::SealingService::sealed);
         writeEntries(program, 5);
         QTRY_COMPARE_WITH_TIMEOUT(sealCount(*db), 5, 10000);
-        QVERIFY(!sealedSpy.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!sealedSpy.isEmpty(), 5000); // told once the pass is over
 
         service.setInterval(3600 * 1000);
         writeEntries(program, 4, 20);
