@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
@@ -215,7 +217,7 @@ QString fillBlock(qint64 from, qint64 to, qint64 total) {
                "    insert into JOURNAL_MODIFICATION (ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, "
                "ADRESSE_POSTE, "
                "NOM_POSTE, NOM_TABLE, CLE_ENREGISTREMENT, TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS)\n"
-               "    values (:i, :d, :u, '192.168.1.' || (10 + mod(i * 7, 5)), :h, :t, :ky, :rt, :rk, :a, "
+               "    values (:i, :d, :u, '192.168.1.' || (10 + mod(:i * 7, 5)), :h, :t, :ky, :rt, :rk, :a, "
                ":v);\n"
                "    i = i + 1;\n"
                "  end\n"
@@ -225,27 +227,35 @@ QString fillBlock(qint64 from, qint64 to, qint64 total) {
         .arg(total);
 }
 
-void makeJournalFolder(const QString& path, const QString& schemaPath, qint64 entries) {
+// Made under another name and renamed when whole, so that a run stopped half-way leaves nothing
+// to be taken for the journal next time.
+void makeJournalFolder(const QString& finalPath, const QString& schemaPath, qint64 entries) {
+    const QString path = finalPath + QStringLiteral(".part");
+    QFile::remove(path);
     QFile schema(schemaPath);
     if (!schema.open(QIODevice::ReadOnly))
         throw da::DbError(QStringLiteral("cannot read %1").arg(schemaPath));
     QElapsedTimer clock;
     clock.start();
     da::DatabaseCreator::create(path, {QString::fromUtf8(schema.readAll())});
-    da::Connection connection;
-    connection.open(path);
-    const qint64 chunk = 100000;
-    for (qint64 from = 1; from <= entries; from += chunk)
-        connection.execute(fillBlock(from, qMin(entries, from + chunk - 1), entries));
-    connection.execute(
-        QStringLiteral("select gen_id(GEN_JOURNAL_MODIFICATION, %1) from RDB$DATABASE").arg(entries));
-    std::printf("  %lld entries written in %.1f s\n", entries, clock.elapsed() / 1000.0);
-    clock.restart();
-    const double cpu = cpuMs();
-    journal::JournalSealer sealer;
-    const int sealed = sealer.seal(connection);
-    std::printf("  %d entries sealed by the program's sealer in %.1f s (processor %.1f s)\n", sealed,
-                clock.elapsed() / 1000.0, (cpuMs() - cpu) / 1000.0);
+    {
+        da::Connection connection;
+        connection.open(path);
+        const qint64 chunk = 100000;
+        for (qint64 from = 1; from <= entries; from += chunk)
+            connection.execute(fillBlock(from, qMin(entries, from + chunk - 1), entries));
+        connection.execute(
+            QStringLiteral("select gen_id(GEN_JOURNAL_MODIFICATION, %1) from RDB$DATABASE").arg(entries));
+        std::printf("  %lld entries written in %.1f s\n", entries, clock.elapsed() / 1000.0);
+        clock.restart();
+        const double cpu = cpuMs();
+        journal::JournalSealer sealer;
+        const int sealed = sealer.seal(connection);
+        std::printf("  %d entries sealed by the program's sealer in %.1f s (processor %.1f s)\n", sealed,
+                    clock.elapsed() / 1000.0, (cpuMs() - cpu) / 1000.0);
+    }
+    if (!QFile::rename(path, finalPath))
+        throw da::DbError(QStringLiteral("cannot rename %1").arg(path));
 }
 
 void benchListing(const QString& path) {
@@ -270,7 +280,9 @@ void benchListing(const QString& path) {
             paintNow(&window);
             times << msSince(clock);
             rows = window.entries()->count();
-            entries = window.countLabel->text().section(' ', 0, 0).remove(QChar(0x202F)).remove(' ').toInt();
+            entries = QString(window.countLabel->text().section(' ', 0, 0))
+                          .remove(QRegularExpression("\\D"))
+                          .toInt();
         }
         std::printf(
             "  %-34s %6d entries, %6d rows  %7.1f ms (median of %d; max %.1f)  target <= 200 ms  %s\n", what,

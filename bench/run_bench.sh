@@ -78,10 +78,12 @@ echo
 echo "== Upgrade of a large working folder of version 0: backup, then the steps in one transaction"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_upgrade" "$old"
 
-# A journal of a million entries, made once (and again when the schema or the bench changes).
+# A journal of a million entries, made once (and again when the schema, the bench or the seals' content
+# changes).
 journal_entries=${BENCH_JOURNAL_ENTRIES:-1000000}
 journal="$cache/JOURNAL_${journal_entries}.TRV"
-stampj=$(cat "$here/db/schema.sql" "$here/bench/bench_journal.cpp" | sha1sum | cut -d' ' -f1)
+stampj=$(cat "$here/db/schema.sql" "$here/bench/bench_journal.cpp" "$here/src/journal/JournalChain.cpp" | sha1sum |
+  cut -d' ' -f1)
 if [ "$(cat "$journal.stamp" 2>/dev/null)" != "$stampj" ]; then
   rm -f "$journal" "$journal.stamp"
 fi

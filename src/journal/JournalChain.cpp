@@ -1,42 +1,55 @@
 #include "journal/JournalChain.h"
 
+#include "dataaccess/Connection.h"
+
 #include <QStringList>
 
 namespace journal {
 
 namespace {
 
-// A nullable text as "-" or its length, "=" and itself: no two rows read as the same text.
-QString field(const QString& column) {
-    return QStringLiteral("COALESCE(CHAR_LENGTH(J.%1) || '=' || J.%1, '-')").arg(column);
+// The columns of an entry a seal covers, after its key, in this order.
+const char* const kSealedColumns[] = {
+    "NOM_UTILISATEUR", "ADRESSE_POSTE", "NOM_POSTE",      "NOM_TABLE", "CLE_ENREGISTREMENT",
+    "TABLE_FICHE",     "CLE_FICHE",     "ACTION_JOURNAL", "VALEURS",   "VALEURS_LONGUES"};
+
+// A nullable text as "-" or its length in characters, "=" and itself: no two rows read as the
+// same bytes.
+void appendField(QByteArray& bytes, const QVariant& value) {
+    if (value.isNull()) {
+        bytes += '-';
+        return;
+    }
+    const QString text = value.toString();
+    qsizetype characters = text.size();
+    for (QChar c : text)
+        if (c.isLowSurrogate())
+            --characters;
+    bytes += QByteArray::number(characters);
+    bytes += '=';
+    bytes += text.toUtf8();
 }
 
 } // namespace
 
 QString JournalChain::contentColumns() {
-    const QStringList parts{QStringLiteral("J.ID_JOURNAL"),
-                            QStringLiteral("CAST(J.DATE_JOURNAL AS VARCHAR(24))"),
-                            field(QStringLiteral("NOM_UTILISATEUR")),
-                            field(QStringLiteral("ADRESSE_POSTE")),
-                            field(QStringLiteral("NOM_POSTE")),
-                            field(QStringLiteral("NOM_TABLE")),
-                            field(QStringLiteral("CLE_ENREGISTREMENT")),
-                            field(QStringLiteral("TABLE_FICHE")),
-                            field(QStringLiteral("CLE_FICHE")),
-                            field(QStringLiteral("ACTION_JOURNAL")),
-                            field(QStringLiteral("VALEURS"))};
-    return QStringLiteral("J.ID_JOURNAL, %1 AS CONTENU, J.VALEURS_LONGUES")
-        .arg(parts.join(QStringLiteral(" || '|' || ")));
+    // The columns are read as they are and put together here: the engine would spend most of a
+    // verification joining them. The time is read as the engine writes it, to the ten-thousandth
+    // of a second that the driver's QDateTime would lose.
+    QStringList columns{QStringLiteral("J.ID_JOURNAL"),
+                        QStringLiteral("CAST(J.DATE_JOURNAL AS VARCHAR(24))")};
+    for (const char* column : kSealedColumns)
+        columns << QStringLiteral("J.") + QLatin1String(column);
+    return columns.join(QStringLiteral(", "));
 }
 
-QByteArray JournalChain::content(const QString& text, const QVariant& longValues) {
-    QByteArray bytes = text.toUtf8();
-    bytes += '|';
-    if (longValues.isNull()) {
-        bytes += '-';
-    } else {
-        const QString values = longValues.toString();
-        bytes += QByteArray::number(values.toUcs4().size()) + '=' + values.toUtf8();
+QByteArray JournalChain::content(const da::Cursor& cursor) {
+    QByteArray bytes;
+    bytes.reserve(512);
+    bytes += QByteArray::number(cursor.value(0).toLongLong());
+    for (int column = 1; column < kContentColumnCount; ++column) {
+        bytes += '|';
+        appendField(bytes, cursor.value(column));
     }
     return bytes;
 }

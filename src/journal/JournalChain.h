@@ -5,23 +5,28 @@
 #include <QString>
 #include <QVariant>
 
+namespace da {
+class Cursor;
+}
+
 namespace journal {
 
 // The seal chain of the journal. Entries are sealed in the order of their keys: the seal of an
 // entry is the SHA-256 of the previous entry's seal (nothing before the first one) followed by
-// the entry's content, every column of its row written by the engine as one text. An entry
-// changed, removed or slipped in among sealed ones then no longer matches the chain.
+// the entry's content, every column of its row. An entry changed, removed or slipped in among
+// sealed ones then no longer matches the chain.
 class JournalChain {
 public:
     static QString entryTable() { return QStringLiteral("JOURNAL_MODIFICATION"); }
     static QString sealTable() { return QStringLiteral("JOURNAL_SCEAU"); }
     static QString sequence() { return QStringLiteral("GEN_JOURNAL_MODIFICATION"); }
 
-    // The select list that gives, for rows of the journal named J, ID_JOURNAL, CONTENU (the text
-    // of every column but VALEURS_LONGUES) and VALEURS_LONGUES.
+    // The select list that gives, for rows of the journal named J, the columns a seal covers:
+    // ID_JOURNAL first, then the others (kContentColumnCount in all).
     static QString contentColumns();
-    // The bytes a seal covers, from CONTENU and VALEURS_LONGUES as read.
-    static QByteArray content(const QString& text, const QVariant& longValues);
+    static constexpr int kContentColumnCount = 12;
+    // The bytes a seal covers, from a row read through contentColumns().
+    static QByteArray content(const da::Cursor& cursor);
 
     // Seals one entry after another, each on the previous one's seal.
     class Sealer {

@@ -107,7 +107,10 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
         const QDateTime when = cursor.value(1).toDateTime();
         const QString table = cursor.value(5).toString();
         const QString letter = cursor.value(9).toString();
-        const std::optional<Action> action = letter.isEmpty() ? std::nullopt : actionOf(letter.at(0));
+        const std::optional<Action> parsed = letter.isEmpty() ? std::nullopt : actionOf(letter.at(0));
+        // An unknown letter (a row altered by hand) shows as it stands, its values undecoded.
+        const bool actionKnown = parsed.has_value();
+        const Action action = parsed.value_or(Action::Changed);
         row[EntryKey] = cursor.value(0);
         row[When] = when;
         row[WhenText] = when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -118,12 +121,12 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
         row[RowKey] = cursor.value(6);
         row[RecordTable] = cursor.value(7);
         row[RecordKey] = cursor.value(8);
-        row[ActionText] = action ? actionCaption(*action) : cursor.value(9).toString();
+        row[ActionText] = actionKnown ? actionCaption(action) : cursor.value(9).toString();
         const QVariant longValues = cursor.value(11);
         const QString values = longValues.isNull() ? cursor.value(10).toString() : longValues.toString();
         std::optional<QList<ValueChange>> changes;
-        if (action.has_value())
-            changes = decodeValues(values, action.value());
+        if (actionKnown)
+            changes = decodeValues(values, action);
         const JournalTable* known = journalTable(table);
         if (!changes) {
             // Not in the triggers' form: shown as it stands rather than hidden.
@@ -133,6 +136,23 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
             rows.store.appendRow(row);
         } else if (changes->isEmpty()) {
             row[Column] = row[Before] = row[After] = QVariant(QMetaType::fromType<QString>());
+            rows.store.appendRow(row);
+        } else if (action != Action::Changed) {
+            // A row added or removed takes one line, its values side by side: a month of orders
+            // typed would otherwise list some twenty lines for each.
+            const bool added = action == Action::Added;
+            QStringList values;
+            values.reserve(changes->size());
+            for (const ValueChange& change : *changes) {
+                const JournalColumn* column = known ? known->column(change.column) : nullptr;
+                values << change.column + QStringLiteral(" : ") +
+                              displayValue(column, added ? change.after : change.before);
+            }
+            const QString text = values.join(QStringLiteral(" ; "));
+            const QVariant none(QMetaType::fromType<QString>());
+            row[Column] = none;
+            row[Before] = added ? none : QVariant(text);
+            row[After] = added ? QVariant(text) : none;
             rows.store.appendRow(row);
         } else {
             for (const ValueChange& change : *changes) {

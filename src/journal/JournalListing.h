@@ -32,8 +32,9 @@ struct JournalFilter {
     bool operator==(const JournalFilter&) const = default;
 };
 
-// The entries of the journal as the window lists them: one row per column an entry recorded
-// (an entry without any column gives one row), newest entries first.
+// The entries of the journal as the window lists them, newest first: a change one row per
+// column changed, with its values before and after; a row added or removed one row with its
+// values side by side; an entry without any column one row.
 class JournalListing {
 public:
     struct Rows {

@@ -97,7 +97,7 @@ int JournalSealer::seal(da::Connection& connection, const std::atomic<bool>* sto
                     {{QStringLiteral("AFTER"), previous.value_or(-1)}, {QStringLiteral("UPTO"), *upTo}});
                 while (cursor.next())
                     entries.append({cursor.value(0).toLongLong(),
-                                    JournalChain::content(cursor.value(1).toString(), cursor.value(2))});
+                                    JournalChain::content(cursor)});
             }
             if (entries.isEmpty())
                 return sealed;

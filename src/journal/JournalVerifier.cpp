@@ -108,7 +108,7 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
             sealHere = seals.next();
         } else {
             const QVariant previous = seals.value(1);
-            walk.sealedEntry(entryKey, JournalChain::content(entries.value(1).toString(), entries.value(2)),
+            walk.sealedEntry(entryKey, JournalChain::content(entries),
                              previous.isNull() ? std::nullopt : std::optional<qint64>(previous.toLongLong()),
                              JournalChain::fromText(seals.value(2).toString()));
             entryHere = entries.next();
