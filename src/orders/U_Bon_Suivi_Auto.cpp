@@ -1,6 +1,7 @@
 #include "orders/U_Bon_Suivi_Auto.h"
 
 #include "dataaccess/Dataset.h"
+#include "journal/HistoryButton.h"
 #include "kit/AmountBox.h"
 #include "kit/BoxNotice.h"
 #include "kit/ChoiceBox.h"
@@ -135,10 +136,14 @@ QWidget* TF_Bon_Suivi_Auto::buildButtonBar() {
     insertButton_ = commandButton(QStringLiteral("cxButton2"), tr("Inserer une Piece"), bar);
     removeButton_ = commandButton(QStringLiteral("cxButton4"), tr("Retirer une Piece"), bar);
     B7 = commandButton(QStringLiteral("B7"), tr("Retour"), bar);
+    // The order being entered, once its header is saved.
+    history_ = new journal::HistoryButton(
+        connection_, QStringLiteral("REPARATION"), [this] { return order_; }, bar);
     row->addWidget(place);
     row->addWidget(B5);
     row->addWidget(insertButton_);
     row->addWidget(removeButton_);
+    row->addWidget(history_);
     row->addWidget(B7);
 
     connect(B1, &QPushButton::clicked, this, &TF_Bon_Suivi_Auto::newOrder);
@@ -250,6 +255,7 @@ void TF_Bon_Suivi_Auto::showState(kit::EntryController::State entryState,
     B7->setVisible(true);
     insertButton_->setEnabled(shown == State::LineEntry);
     removeButton_->setEnabled(shown == State::LineEntry);
+    history_->refresh();
     if (entryState == Entry::New && previous == Entry::Browsing)
         header_->E1->setFocus(Qt::OtherFocusReason);
 }

@@ -14,6 +14,9 @@ class Connection;
 class Dataset;
 } // namespace da
 
+namespace journal {
+class HistoryButton;
+}
 namespace kit {
 class AmountBox;
 class Grid;
@@ -93,5 +96,6 @@ private:
     QPushButton* B7 = nullptr;
     QPushButton* insertButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
+    journal::HistoryButton* history_ = nullptr;
     QStackedLayout* newOrSave_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/UserOptionStore.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
+#include "journal/HistoryButton.h"
 #include "kit/BoxNotice.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
@@ -384,6 +385,11 @@ QWidget* TF_Liste_Bon_Suivi::buildBottomBar() {
     row->addWidget(cxButton3);
     row->addWidget(cxCheckBox1);
     row->addStretch();
+    auto* history = new journal::HistoryButton(connection_, QStringLiteral("REPARATION"), [this] {
+        return orders_->field(QStringLiteral("ID_REPARATION"));
+    });
+    connect(orders_, &da::Dataset::currentRowChanged, history, &journal::HistoryButton::refresh);
+    row->addWidget(history);
     return bar;
 }
 

@@ -1,6 +1,7 @@
 #include "orders/U_Modifier_Bon.h"
 
 #include "dataaccess/Dataset.h"
+#include "journal/HistoryButton.h"
 #include "kit/AmountBox.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
@@ -50,6 +51,7 @@ TF_Modifier_Bon::TF_Modifier_Bon(da::Connection& connection, const da::Dataset& 
                                              .afterSave = [this] { accept(); }});
     header_->openLists();
     showOrder(orderList);
+    history_->refresh();
     entry_->modify();
     setFixedSize(sizeHint().expandedTo(QSize(1040, 0)));
     header_->E1->setFocus(Qt::OtherFocusReason);
@@ -112,8 +114,12 @@ void TF_Modifier_Bon::buildLayout() {
     B7 = commandButton(QStringLiteral("B7"), tr("Fermer"), bar);
     B5 = commandButton(QStringLiteral("B5"), tr("Annuler"), bar);
     B5->hide();
+    history_ = new journal::HistoryButton(
+        connection_, QStringLiteral("REPARATION"),
+        [this] { return header_->fields().values().value(QStringLiteral("ID_REPARATION")); }, bar);
     auto* buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(14, 8, 14, 8);
+    buttons->addWidget(history_);
     buttons->addStretch(1);
     buttons->addWidget(B2);
     buttons->addWidget(B5);

@@ -10,6 +10,9 @@ class Connection;
 class Dataset;
 } // namespace da
 
+namespace journal {
+class HistoryButton;
+}
 namespace kit {
 class AmountBox;
 class EntryController;
@@ -54,4 +57,5 @@ private:
     QPushButton* B2 = nullptr;
     QPushButton* B5 = nullptr;
     QPushButton* B7 = nullptr;
+    journal::HistoryButton* history_ = nullptr;
 };

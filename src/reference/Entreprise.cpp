@@ -2,6 +2,7 @@
 
 #include "dataaccess/Dataset.h"
 #include "dataaccess/TableWriter.h"
+#include "journal/HistoryButton.h"
 #include "kit/AmountBox.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
@@ -257,6 +258,11 @@ QWidget* TF_entreprise::buildButtonBar() {
     modifyButton_ = bar->add(QStringLiteral("cxButton3"), tr("Modifier "));
     deleteButton_ = bar->add(QStringLiteral("cxButton4"), tr("Supprimer"));
     bar->addStretch();
+    auto* history = new journal::HistoryButton(connection_, QStringLiteral("ENTREPRISE"), [this] {
+        return ENTREPRISE->field(QStringLiteral("CLE_ENTREPRISE"));
+    });
+    connect(ENTREPRISE, &da::Dataset::currentRowChanged, history, &journal::HistoryButton::refresh);
+    bar->layout()->addWidget(history);
     backButton_ = bar->add(QStringLiteral("cxButton5"), tr("Retour"));
     connect(newButton_, &QPushButton::clicked, entry_, &kit::EntryController::newRecord);
     connect(saveButton_, &QPushButton::clicked, entry_, &kit::EntryController::save);

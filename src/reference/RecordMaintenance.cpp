@@ -3,6 +3,7 @@
 #include "core/DeletionPassword.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/StoredProc.h"
+#include "journal/HistoryButton.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DialogService.h"
 #include "kit/EnterChain.h"
@@ -291,6 +292,11 @@ void RecordMaintenanceScreen::buildBottomBar(QLayout* into) {
         tr("Ajouter les enregistrements d'un classeur (XLSX, ODS, XLS) ou d'un fichier CSV"));
     connect(importButton_, &QPushButton::clicked, this, &RecordMaintenanceScreen::importRecords);
     bottomLayout_->addWidget(importButton_);
+    auto* history = new journal::HistoryButton(
+        connection_, description_.table, [this] { return list_->field(description_.keyColumn); }, bar);
+    history->setMinimumWidth(96);
+    connect(list_, &da::Dataset::currentRowChanged, history, &journal::HistoryButton::refresh);
+    bottomLayout_->addWidget(history);
     into->addWidget(bar);
 }
 

@@ -3,6 +3,7 @@
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/StoredProc.h"
+#include "journal/HistoryButton.h"
 #include "kit/DialogService.h"
 #include "kit/EnterChain.h"
 #include "kit/ErrorDisplay.h"
@@ -81,6 +82,11 @@ QWidget* TF_banque::buildButtonBar() {
     closeButton_ = bar->add(QStringLiteral("cxButton4"), tr("Fermer"));
     cancelButton_ = bar->add(QStringLiteral("cxButton5"), tr("Anuller"));
     bar->addStretch();
+    auto* history = new journal::HistoryButton(connection_, QStringLiteral("COMPTE_BANQUE"), [this] {
+        return BANQUE_SEL->field(QStringLiteral("CLE_BANQUE"));
+    });
+    connect(BANQUE_SEL, &da::Dataset::currentRowChanged, history, &journal::HistoryButton::refresh);
+    bar->layout()->addWidget(history);
     connect(newButton_, &QPushButton::clicked, entry_, &kit::EntryController::newRecord);
     connect(modifyButton_, &QPushButton::clicked, entry_, &kit::EntryController::modify);
     connect(saveButton_, &QPushButton::clicked, entry_, &kit::EntryController::save);

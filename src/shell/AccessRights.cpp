@@ -29,6 +29,6 @@ QStringList AccessRights::entriesFor(const QString& userName,
         if (administrator || column(right.column) == QLatin1String("True"))
             entries << right.entry;
     if (administrator)
-        entries << administrationEntry() << backupsEntry();
+        entries << administrationEntry() << backupsEntry() << journalEntry();
     return entries;
 }

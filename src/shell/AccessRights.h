@@ -17,10 +17,12 @@ public:
     // The entries that only the administrator reaches: user management and the backups.
     static QString administrationEntry() { return QStringLiteral("BitBtn1"); }
     static QString backupsEntry() { return QStringLiteral("cxButtonSauvegardes"); }
+    // The change journal, which only the administrator reads.
+    static QString journalEntry() { return QStringLiteral("cxButtonJournal"); }
 
     // The entries a user may use, given the text of each right column of its row: those whose
-    // column reads exactly "True"; every one of them, user management and the backups for the
-    // administrator.
+    // column reads exactly "True"; every one of them, user management, the backups and the change
+    // journal for the administrator.
     static QStringList entriesFor(const QString& userName,
                                   const std::function<QString(const QString&)>& column);
 };

@@ -4,6 +4,7 @@
 #include "backups/BackupStatusPanel.h"
 #include "backups/U_Sauvegarde_Sortie.h"
 #include "core/Base_agence.h"
+#include "journal/SealingService.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/HostPanel.h"
@@ -103,6 +104,7 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
     backupDesk_ = new backups::BackupDesk(*dataModule_, this);
     backupDesk_->setServer(isServer());
     dxStatusBar1->addTrailingWidget(new backups::BackupStatusPanel(*backupDesk_));
+    sealing_ = new journal::SealingService(dataModule_->connection(), this);
     if (!isServer()) {
         const QString label = dataModule_->startClient(QDir::currentPath(), this);
         if (!label.isEmpty())
@@ -168,10 +170,13 @@ void TMenu_principale::buildHeaderBand() {
     auto* archive = makeIconButton(QStringLiteral("cxButton13"), QString(), QStringLiteral("glyph_archive"));
     auto* backups = makeIconButton(QStringLiteral("cxButtonSauvegardes"), tr("Sauvegardes"),
                                    QStringLiteral("glyph_backups"));
+    auto* journal = makeIconButton(QStringLiteral("cxButtonJournal"), tr("Journal des modifications"),
+                                   QStringLiteral("glyph_journal"));
     users->setEnabled(false);
     company->setEnabled(false);
     backups->setEnabled(false);
-    for (QToolButton* button : {backups, users, company, folder, archive})
+    journal->setEnabled(false);
+    for (QToolButton* button : {journal, backups, users, company, folder, archive})
         row->addWidget(button);
     this->layout()->addWidget(cxPageControl1);
 }
@@ -436,6 +441,8 @@ void TMenu_principale::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // What this workstation wrote is sealed before the archive copies the folder.
+    sealing_->sealNow();
     if (isServer()) {
         // A verified backup first, while the folder is still open; then the archive.
         backups::TF_Sauvegarde_Sortie::runAtQuit(*backupDesk_, this);

@@ -15,6 +15,9 @@ class TDataModule1;
 namespace backups {
 class BackupDesk;
 }
+namespace journal {
+class SealingService;
+}
 namespace kit {
 class HostPanel;
 class StatusBar;
@@ -78,6 +81,8 @@ public:
     TDataModule1* dataModule() const { return dataModule_; }
     // The backups of the open working folder: schedule, runs and the status bar's panel.
     backups::BackupDesk* backupDesk() const { return backupDesk_; }
+    // Seals the journal of the folder open, in the background and at quit.
+    journal::SealingService* sealing() const { return sealing_; }
 
     // The first login (the start-up timer's tick), the folder change (cxButton60) and the
     // tile QUITTER.
@@ -111,5 +116,6 @@ private:
 
     TDataModule1* dataModule_ = nullptr;
     backups::BackupDesk* backupDesk_ = nullptr;
+    journal::SealingService* sealing_ = nullptr;
     QString role_;
 };

@@ -3,6 +3,7 @@
 #include "backups/U_Sauvegardes.h"
 #include "core/Base_agence.h"
 #include "kit/DialogService.h"
+#include "journal/U_Journal_Modifications.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Liste_Bon_Suivi.h"
@@ -162,5 +163,11 @@ void registerScreenOpeners() {
             return true;
         });
         window.exec();
+    });
+    // The change journal, listing the current month at once.
+    ScreenOpeners::set(QStringLiteral("cxButtonJournal"), [](QWidget* parent, TDataModule1& data) {
+        TF_Journal_Modifications journal(data.connection(), parent);
+        journal.refresh();
+        journal.exec();
     });
 }

@@ -4,6 +4,8 @@
 #include "core/SiteFolder.h"
 #include "core/Snapshot.h"
 #include "dataaccess/DbError.h"
+#include "journal/JournalSession.h"
+#include "journal/JournalSnapshots.h"
 #include "kit/DialogService.h"
 #include "orders/OrderSnapshots.h"
 #include "reference/ReferenceSnapshots.h"
@@ -43,6 +45,7 @@ void logIn(TMenu_principale& main, const QString& label) {
         data.connection().scalar(QStringLiteral("select CLE_USER from UTILISATEUR where UTILISATEUR = :NOM"),
                                  {{"NOM", administratorName()}});
     main.setUser(administratorName(), key.toString());
+    journal::JournalSession::of(data.connection()).setUser(administratorName(), true);
     main.enableEntries(
         AccessRights::entriesFor(administratorName(), [](const QString&) { return QString(); }));
 }
@@ -84,6 +87,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerReportSnapshots(registry);
     registerCompanySnapshots(registry);
     registerOrderSnapshots(registry);
+    registerJournalSnapshots(registry);
     registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));

@@ -2,10 +2,12 @@
 
 #include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
+#include "journal/JournalSession.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/TextBox.h"
 #include "shell/AccessRights.h"
+#include "shell/Administrator.h"
 #include "shell/NC.h"
 #include "shell/ProgramEnd.h"
 #include "shell/choixz_basse.h"
@@ -314,16 +316,18 @@ void TPassw::enter() {
 }
 
 void TPassw::succeed() {
+    // The journal names this user for whatever is written from now on.
+    const QString user = UTILISATEUR->text(userColumn);
+    journal::JournalSession::of(data_.connection()).setUser(user, isAdministrator(user));
     TMenu_principale* main = TMenu_principale::instance();
     if (main) {
         // A folder-change login without a new choice keeps the label of the folder still open.
         if (isServer() && !Label9->text().isEmpty())
             main->setPanelText(TMenu_principale::FolderPanel, Label9->text());
-        const QString name = UTILISATEUR->text(userColumn);
-        main->setUser(name, UTILISATEUR->field(keyColumn).toString());
+        main->setUser(user, UTILISATEUR->field(keyColumn).toString());
         main->repaint();
         main->enableEntries(AccessRights::entriesFor(
-            name, [this](const QString& column) { return UTILISATEUR->text(column); }));
+            user, [this](const QString& column) { return UTILISATEUR->text(column); }));
     }
     loggedIn_ = true;
     accept();

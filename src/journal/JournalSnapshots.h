@@ -1,0 +1,6 @@
+#pragma once
+
+class SnapshotRegistry;
+
+// The journal window, filled from the sample folder's journal.
+void registerJournalSnapshots(SnapshotRegistry& registry);

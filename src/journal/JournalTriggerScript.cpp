@@ -1,0 +1,141 @@
+#include "journal/JournalTriggerScript.h"
+
+#include <QStringList>
+
+namespace journal {
+
+namespace {
+
+// The text of a non-null value: its length in characters, "=", the text. A null is "-". The
+// length keeps any character a value may hold (";", "=", a line break) from being misread.
+QString lengthPrefixed(const QString& text) {
+    return QStringLiteral("CHAR_LENGTH(%1) || '=' || %1").arg(text);
+}
+
+QString valueText(const JournalColumn& column, const QString& row) {
+    const QString value = row + '.' + column.name;
+    switch (column.kind) {
+    case ColumnKind::TextBlob:
+        return lengthPrefixed(
+            QStringLiteral("(CAST(SUBSTRING(%1 FROM 1 FOR %2) AS VARCHAR(%2)) || "
+                           "IIF(CHAR_LENGTH(%1) > %2, CAST('…' AS VARCHAR(1)), CAST('' AS VARCHAR(1))))")
+                .arg(value)
+                .arg(LongTextLimit));
+    case ColumnKind::BinaryBlob:
+        return lengthPrefixed(QStringLiteral("('image, ' || OCTET_LENGTH(%1) || ' octets')").arg(value));
+    case ColumnKind::Secret:
+        // A literal alone would be CHAR(9): the null mark beside it in IIF would come padded.
+        return QStringLiteral("CAST('7=modifié' AS VARCHAR(9))");
+    case ColumnKind::Text:
+    case ColumnKind::Integer:
+    case ColumnKind::Double:
+    case ColumnKind::Date:
+        break;
+    }
+    return lengthPrefixed(value);
+}
+
+QString nullableText(const JournalColumn& column, const QString& row) {
+    return QStringLiteral("IIF(%1.%2 IS NULL, '-', %3)").arg(row, column.name, valueText(column, row));
+}
+
+// A row's values at an insert or a deletion: every non-null column but the key, "NAME value;".
+QString rowValues(const JournalTable& table, const QString& row) {
+    QStringList parts;
+    for (const JournalColumn& column : table.columns)
+        if (!table.isKey(column.name))
+            parts << QStringLiteral("IIF(%1.%2 IS NULL, '', '%2 ' || %3 || ';')")
+                         .arg(row, column.name, valueText(column, row));
+    if (parts.isEmpty())
+        return QStringLiteral("''");
+    return parts.join(QStringLiteral("\n            || "));
+}
+
+QString keyText(const JournalTable& table, const QString& row) {
+    QStringList parts;
+    for (const QString& column : table.key)
+        parts << row + '.' + column;
+    return parts.join(QStringLiteral(" || ' / ' || "));
+}
+
+QString write(const JournalTable& table, const QString& row, const QString& action) {
+    return QStringLiteral("EXECUTE PROCEDURE JOURNAL_ECRIRE('%1', %2, '%3', %4.%5, '%6', :V);")
+        .arg(table.name, keyText(table, row), table.recordTable, row, table.recordKey, action);
+}
+
+} // namespace
+
+QString JournalTriggerScript::beginMarker() {
+    return QStringLiteral("-- >>> Déclencheurs du journal, écrits par journal_triggers --write : ne pas "
+                          "modifier à la main.");
+}
+
+QString JournalTriggerScript::endMarker() {
+    return QStringLiteral("-- <<< Fin des déclencheurs du journal.");
+}
+
+QString JournalTriggerScript::trigger(const JournalTable& table) {
+    QString changes;
+    for (const JournalColumn& column : table.columns)
+        changes += QStringLiteral("        IF (NEW.%1 IS DISTINCT FROM OLD.%1) THEN\n"
+                                  "            V = V || '%1 ' || %2\n"
+                                  "                || %3 || ';';\n")
+                       .arg(column.name, nullableText(column, QStringLiteral("OLD")),
+                            nullableText(column, QStringLiteral("NEW")));
+    return QStringLiteral("SET TERM ^ ;\n"
+                          "CREATE TRIGGER %1 FOR %2\n"
+                          "ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100\n"
+                          "AS\n"
+                          "    DECLARE VARIABLE V VARCHAR(8000);\n"
+                          "BEGIN\n"
+                          "    IF (INSERTING) THEN\n"
+                          "    BEGIN\n"
+                          "        V = %3;\n"
+                          "        %4\n"
+                          "    END\n"
+                          "    ELSE IF (UPDATING) THEN\n"
+                          "    BEGIN\n"
+                          "        V = '';\n"
+                          "%5"
+                          "        IF (V <> '') THEN\n"
+                          "            %6\n"
+                          "    END\n"
+                          "    ELSE\n"
+                          "    BEGIN\n"
+                          "        V = %7;\n"
+                          "        %8\n"
+                          "    END\n"
+                          "END^\n"
+                          "SET TERM ; ^\n")
+        .arg(triggerName(table.name), table.name, rowValues(table, QStringLiteral("NEW")),
+             write(table, QStringLiteral("NEW"), QStringLiteral("A")), changes,
+             write(table, QStringLiteral("NEW"), QStringLiteral("M")),
+             rowValues(table, QStringLiteral("OLD")),
+             write(table, QStringLiteral("OLD"), QStringLiteral("S")));
+}
+
+QString JournalTriggerScript::block(const QList<JournalTable>& tables) {
+    QString text = beginMarker() + '\n';
+    for (const JournalTable& table : tables)
+        text += '\n' + trigger(table);
+    return text + '\n' + endMarker() + '\n';
+}
+
+QString JournalTriggerScript::extract(const QString& script) {
+    const qsizetype begin = script.indexOf(beginMarker());
+    const qsizetype end = script.indexOf(endMarker(), begin < 0 ? 0 : begin);
+    if (begin < 0 || end < 0)
+        return {};
+    const qsizetype lineEnd = script.indexOf('\n', end);
+    return script.mid(begin, (lineEnd < 0 ? script.size() : lineEnd + 1) - begin);
+}
+
+QString JournalTriggerScript::replace(const QString& script, const QString& block) {
+    const QString current = extract(script);
+    if (current.isEmpty())
+        return script;
+    QString result = script;
+    return result.replace(script.indexOf(current), current.size(), block);
+}
+
+} // namespace journal

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "journal/JournalTables.h"
+
+#include <QString>
+
+namespace journal {
+
+// The journal's triggers, written from the list of journalled tables: one trigger per table
+// after every insert, change and deletion, writing through JOURNAL_ECRIRE. A change writes an
+// entry only when a column's value differs, and only the columns that differ.
+//
+// The text stands between two marker lines in the upgrade step and in db/schema.sql, where
+// it was put by `journal_triggers --write`; a test checks that both still hold what this
+// writes.
+class JournalTriggerScript {
+public:
+    static QString beginMarker();
+    static QString endMarker();
+
+    // The whole block, marker lines included, for the given tables.
+    static QString block(const QList<JournalTable>& tables = journalTables());
+    // The trigger of one table (SET TERM lines included).
+    static QString trigger(const JournalTable& table);
+    static QString triggerName(const QString& table) { return table + QStringLiteral("_AIUD"); }
+
+    // The block found between the markers of a script, markers included; empty when absent.
+    static QString extract(const QString& script);
+    // The script with the block between its markers replaced; unchanged when it has none.
+    static QString replace(const QString& script, const QString& block);
+};
+
+} // namespace journal

@@ -1,0 +1,306 @@
+// The journal's seal chain: entries sealed in key order by one workstation at a time, never
+// past an entry whose transaction is still running; "Vérifier le journal" finds every entry
+// altered, deleted or slipped in with plain SQL, and counts those not sealed yet.
+#include "JournalFixture.h"
+#include "dataaccess/DbError.h"
+#include "dataaccess/Transaction.h"
+#include "journal/JournalSealer.h"
+#include "journal/JournalVerifier.h"
+#include "journal/SealingService.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <algorithm>
+
+using Problem = journal::Verification::Problem;
+Q_DECLARE_METATYPE(journal::Verification::Problem)
+
+namespace {
+
+// Writes `count` entries: parts inserted with plain SQL.
+void writeEntries(const da::Connection& connection, int count, int firstKey = 1) {
+    for (int i = 0; i < count; ++i)
+        connection.execute("insert into PIECES (ID_PIECES, LIB_PIECES) values (:K, :L)",
+                           {{"K", firstKey + i}, {"L", QString("pièce %1").arg(firstKey + i)}});
+}
+
+int sealCount(const da::Connection& connection) {
+    return connection.scalar("select count(*) from JOURNAL_SCEAU").toInt();
+}
+
+} // namespace
+
+class TestJournalSeal : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSite> site;
+    std::unique_ptr<da::Connection> db;
+
+    QString path() const { return site->site().workingFolderPath("ATELIER.TRV"); }
+
+    journal::Verification verify() {
+        da::Connection connection;
+        connection.open(path());
+        return journal::JournalVerifier::verify(connection);
+    }
+    int sealAll() {
+        da::Connection connection;
+        connection.open(path());
+        journal::JournalSealer sealer;
+        return sealer.seal(connection);
+    }
+
+private slots:
+    void init() {
+        site = std::make_unique<TestSite>();
+        site->addWorkingFolder("ATELIER.TRV", false);
+        db = site->connect();
+    }
+    void cleanup() {
+        db.reset();
+        site.reset();
+    }
+
+    // Sealed, the journal verifies whole; entries written since are counted as not sealed.
+    void sealedJournalIsIntact() {
+        writeEntries(*db, 40);
+        QCOMPARE(sealAll(), 40);
+        QCOMPARE(sealAll(), 0);
+        journal::Verification result = verify();
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.sealed, 40);
+        QCOMPARE(result.unsealed, 0);
+        QVERIFY(result.message().contains("intact"));
+
+        writeEntries(*db, 3, 100);
+        result = verify();
+        QVERIFY(result.intact());
+        QCOMPARE(result.unsealed, 3);
+        QVERIFY2(result.message().contains("3 entrées récentes ne sont pas encore scellées"),
+                 qPrintable(result.message()));
+        QCOMPARE(sealAll(), 3);
+        QCOMPARE(verify().unsealed, 0);
+    }
+
+    // Each way of altering the journal with plain SQL is found, at the entry it touched.
+    void tamperingIsFound_data() {
+        QTest::addColumn<QStringList>("statements"); // :K is the entry tampered with
+        QTest::addColumn<int>("entry");              // which one: its rank among the entries
+        QTest::addColumn<Problem>("problem");
+        const auto row = [](const char* name, QStringList statements, int entry, Problem problem) {
+            QTest::newRow(name) << statements << entry << problem;
+        };
+        row("a value changed",
+            {"update JOURNAL_MODIFICATION set VALEURS = replace(VALEURS, 'pièce', 'piece') where ID_JOURNAL "
+             "= :K"},
+            12, Problem::Changed);
+        row("the user changed",
+            {"update JOURNAL_MODIFICATION set NOM_UTILISATEUR = 'ADMIN' where ID_JOURNAL = :K"}, 5,
+            Problem::Changed);
+        row("the time changed",
+            {"update JOURNAL_MODIFICATION set DATE_JOURNAL = DATE_JOURNAL - 1 where ID_JOURNAL = :K"}, 20,
+            Problem::Changed);
+        row("the workstation filled in",
+            {"update JOURNAL_MODIFICATION set NOM_POSTE = 'PC-COMPTA' where ID_JOURNAL = :K"}, 7,
+            Problem::Changed);
+        row("long values added",
+            {"update JOURNAL_MODIFICATION set VALEURS_LONGUES = VALEURS where ID_JOURNAL = :K"}, 9,
+            Problem::Changed);
+        row("an entry deleted", {"delete from JOURNAL_MODIFICATION where ID_JOURNAL = :K"}, 15,
+            Problem::Removed);
+        row("an entry deleted with its seal",
+            {"delete from JOURNAL_SCEAU where ID_JOURNAL = :K",
+             "delete from JOURNAL_MODIFICATION where ID_JOURNAL = :K"},
+            15, Problem::Removed);
+        row("the first entry deleted with its seal",
+            {"delete from JOURNAL_SCEAU where ID_JOURNAL = :K",
+             "delete from JOURNAL_MODIFICATION where ID_JOURNAL = :K"},
+            1, Problem::Removed);
+        row("the last entry deleted", {"delete from JOURNAL_MODIFICATION where ID_JOURNAL = :K"}, 30,
+            Problem::Removed);
+        row("an entry moved to another key",
+            {"update JOURNAL_MODIFICATION set ID_JOURNAL = ID_JOURNAL + 1000 where ID_JOURNAL = :K"}, 4,
+            Problem::Removed);
+        row("a seal changed", {"update JOURNAL_SCEAU set SCEAU = reverse(SCEAU) where ID_JOURNAL = :K"}, 18,
+            Problem::Changed);
+        row("a seal deleted", {"delete from JOURNAL_SCEAU where ID_JOURNAL = :K"}, 18, Problem::OutOfOrder);
+        // The key left free by a write rolled back, taken afterwards by a forged entry.
+        row("an entry slipped in",
+            {"insert into JOURNAL_MODIFICATION (ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, NOM_TABLE, "
+             "TABLE_FICHE, ACTION_JOURNAL, VALEURS) values (:K, current_timestamp, 'ADMIN', 'PIECES', "
+             "'PIECES', "
+             "'A', '')"},
+            -1, Problem::OutOfOrder);
+    }
+    void tamperingIsFound() {
+        QFETCH(QStringList, statements);
+        QFETCH(int, entry);
+        QFETCH(Problem, problem);
+        writeEntries(*db, 10);
+        {
+            // A write rolled back: its key is never used.
+            da::Transaction lost(*db);
+            writeEntries(*db, 1, 500);
+        }
+        const qint64 freeKey = lastJournalKey(*db);
+        writeEntries(*db, 20, 11);
+        QCOMPARE(sealAll(), 30);
+        QVERIFY(verify().intact());
+
+        const QVector<JournalEntry> entries = journalAfter(*db);
+        const qint64 key = entry < 0 ? freeKey : entries[entry - 1].id;
+        for (const QString& statement : statements)
+            db->execute(statement, {{"K", key}});
+
+        const journal::Verification result = verify();
+        QVERIFY(!result.intact());
+        QVERIFY(result.first.has_value());
+        QCOMPARE(result.first->entry, key);
+        QCOMPARE(result.first->problem, problem);
+        QVERIFY2(result.message().contains(QString("n° %1 ").arg(key)), qPrintable(result.message()));
+    }
+
+    // The change made from outside the program, with isql-fb on the file, is found as well.
+    void changeMadeWithIsqlIsFound() {
+        writeEntries(*db, 8);
+        QCOMPARE(sealAll(), 8);
+        const qint64 key = journalAfter(*db)[3].id;
+        db.reset(); // the embedded engine lets one program at a time have the file
+        QTemporaryFile script;
+        QVERIFY(script.open());
+        script.write(
+            QString("connect '%1' user SYSDBA password 'masterkey';\n"
+                    "update JOURNAL_MODIFICATION set NOM_UTILISATEUR = 'KARIM' where ID_JOURNAL = %2;\n"
+                    "commit;\n")
+                .arg(path())
+                .arg(key)
+                .toUtf8());
+        script.close();
+        QProcess isql;
+        isql.start("isql-fb", {"-q", "-i", script.fileName()});
+        QVERIFY(isql.waitForFinished(30000));
+        QCOMPARE(isql.exitCode(), 0);
+        QVERIFY2(isql.readAllStandardError().isEmpty(), "isql-fb failed");
+        db = site->connect();
+        const journal::Verification result = verify();
+        QVERIFY(result.first.has_value());
+        QCOMPARE(result.first->entry, key);
+        QCOMPARE(result.first->problem, Problem::Changed);
+    }
+
+    // An entry whose transaction has not committed yet took a key before entries already
+    // committed: sealing stops short of it, and seals it and what follows once it commits.
+    void sealingNeverPassesAnEntryStillBeingWritten() {
+        writeEntries(*db, 3);
+        da::Connection slow;
+        slow.open(path());
+        auto running = std::make_unique<da::Transaction>(slow);
+        writeEntries(slow, 1, 50); // its key comes before those written next
+        const qint64 pending = lastJournalKey(*db);
+        writeEntries(*db, 5, 60);
+
+        da::Connection sealing;
+        sealing.open(path());
+        journal::JournalSealer sealer;
+        QCOMPARE(sealer.seal(sealing), 0);
+        QVERIFY(sealer.waiting());
+        QCOMPARE(sealer.seal(sealing), 0); // still running
+        QVERIFY(sealing.scalar("select max(ID_JOURNAL) from JOURNAL_SCEAU").toLongLong() < pending);
+
+        running->commit();
+        running.reset();
+        sealer.seal(sealing);
+        sealer.seal(sealing);
+        const journal::Verification result = verify();
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.unsealed, 0);
+        QCOMPARE(result.sealed, 9);
+    }
+
+    // Two workstations sealing the same entries at once: one seals, the other is refused or
+    // finds the work done; the chain stays whole.
+    void twoSealersAtOnce() {
+        db->execute("execute block as declare k integer = 1; begin while (k <= 12000) do begin "
+                    "insert into PIECES (ID_PIECES, LIB_PIECES) values (:k, 'p'); k = k + 1; end end");
+        int sealed[2] = {0, 0};
+        int refused[2] = {0, 0};
+        // Each seals pass after pass, as the service would, until everything is sealed.
+        const auto run = [&](int which) {
+            da::Connection connection;
+            connection.open(path());
+            journal::JournalSealer sealer;
+            for (int pass = 0; pass < 400 && sealCount(connection) < 12000; ++pass) {
+                try {
+                    sealed[which] += sealer.seal(connection);
+                } catch (const da::DbError&) {
+                    ++refused[which];
+                }
+                QThread::msleep(5);
+            }
+        };
+        std::unique_ptr<QThread> first(QThread::create(run, 0));
+        std::unique_ptr<QThread> second(QThread::create(run, 1));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(120000));
+        QVERIFY(second->wait(120000));
+        const journal::Verification result = verify();
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.unsealed, 0);
+        QCOMPARE(result.sealed, 12000);
+        // Every entry was sealed once, by one of them.
+        QCOMPARE(sealed[0] + sealed[1], 12000);
+        qInfo("sealed %d and %d entries, refused %d and %d times", sealed[0], sealed[1], refused[0],
+              refused[1]);
+    }
+
+    // The service seals within its interval while the folder is open, and at once when the
+    // folder is closed.
+    void serviceSealsInTimeAndOnClose() {
+        da::Connection program;
+        program.open(path());
+        journal::SealingService service(program);
+        service.setInterval(100);
+        QSignalSpy sealedSpy(&service, &journal::SealingService::sealed);
+        writeEntries(program, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(sealCount(*db), 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sealedSpy.isEmpty(), 5000); // told once the pass is over
+
+        service.setInterval(3600 * 1000);
+        writeEntries(program, 4, 20);
+        QCOMPARE(sealCount(*db), 5);
+        program.close();
+        QCOMPARE(sealCount(*db), 9);
+        QVERIFY(verify().intact());
+    }
+
+    // Progress is told as the verification reads, and stopping it ends it at once.
+    void verificationTellsProgressAndStops() {
+        db->execute("execute block as declare k integer = 1; begin while (k <= 5000) do begin "
+                    "insert into PIECES (ID_PIECES, LIB_PIECES) values (:k, 'p'); k = k + 1; end end");
+        sealAll();
+        da::Connection connection;
+        connection.open(path());
+        QList<double> steps;
+        journal::Verification whole = journal::JournalVerifier::verify(connection, [&](double done) {
+            steps << done;
+            return true;
+        });
+        QVERIFY(whole.intact());
+        QVERIFY(steps.size() >= 4);
+        QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+        QCOMPARE(steps.last(), 1.0);
+
+        int calls = 0;
+        const journal::Verification stopped =
+            journal::JournalVerifier::verify(connection, [&](double) { return ++calls < 2; });
+        QVERIFY(stopped.cancelled);
+        QVERIFY(!stopped.intact());
+        QCOMPARE(calls, 2);
+        QVERIFY(stopped.message().contains("arrêtée"));
+    }
+};
+
+QTEST_MAIN(TestJournalSeal)
+#include "tst_journal_seal.moc"
