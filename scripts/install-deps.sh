@@ -9,7 +9,7 @@ fi
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-charts-dev
   libqt6sql6-ibase libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
   libxlsxwriter-dev zlib1g-dev libfreexl-dev
   fonts-crosextra-carlito fonts-dejavu-core

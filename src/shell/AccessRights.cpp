@@ -15,6 +15,8 @@ const QList<AccessRights::ModuleEntry>& AccessRights::moduleEntries() {
         {QStringLiteral("PIECE"), QStringLiteral("cxButton5")},
         {QStringLiteral("ENTREPRISES"), QStringLiteral("cxButton14")},
         {QStringLiteral("STATISTIQUES"), QStringLiteral("dxTileControl2Item6")},
+        // What is due leads to orders: the right of the order entry opens it.
+        {QStringLiteral("ETAT_REPARATION"), QStringLiteral("dxTileControl2Item14")},
     };
     return entries;
 }

@@ -16,6 +16,9 @@ namespace kit {
 class HostPanel;
 class StatusBar;
 } // namespace kit
+namespace planning {
+class DueNotice;
+}
 
 // How the main window starts: the workstation's configuration, and whether the start-up
 // runs the splash and arms the login timer (tests build the window without them).
@@ -58,6 +61,11 @@ public:
     void setUser(const QString& name, const QString& key);
     void enableEntries(const QStringList& entries);
     QWidget* entry(const QString& objectName) const;
+    // The tile of the maintenance due, and the notice over it shown to the users it is enabled
+    // for ("N entretiens en retard, M à prévoir sous 30 jours"), worked out again here.
+    static QString dueEntry() { return QStringLiteral("dxTileControl2Item14"); }
+    void refreshDueNotice();
+    planning::DueNotice* dueNotice() const { return dueNotice_; }
 
     // Menu surfaces: header band, button band, user band and tile menu.
     void hideMenuSurfaces(bool buttonBandToo);
@@ -105,5 +113,6 @@ private:
     void openAdministration(const QString& entry);
 
     TDataModule1* dataModule_ = nullptr;
+    planning::DueNotice* dueNotice_ = nullptr;
     QString role_;
 };

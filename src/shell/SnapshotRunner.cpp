@@ -6,6 +6,7 @@
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
 #include "orders/OrderSnapshots.h"
+#include "planning/PlanningSnapshots.h"
 #include "reference/ReferenceSnapshots.h"
 #include "report/DesignerWindow.h"
 #include "reports/ReportSnapshots.h"
@@ -84,6 +85,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerReportSnapshots(registry);
     registerCompanySnapshots(registry);
     registerOrderSnapshots(registry);
+    registerPlanningSnapshots(registry);
     registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));
