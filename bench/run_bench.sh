@@ -4,8 +4,8 @@
 # the schema or the generator changes), then prints in one run: the listings against the bare
 # fetch, the statistics grid's keystroke, footer, one-row refresh and Excel export times, the heap per row, the
 # order register's listing, cursor move and one-row refresh times, the report engine's figures,
-# the import of a parts catalogue and a vehicle list, and the upgrade of a large folder made before
-# folders had a version.
+# the import of a parts catalogue and a vehicle list, the upgrade of a large folder made before
+# folders had a version, and the due list of 500 vehicles with 10 plans each.
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -22,7 +22,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import \
-  bench_upgrade
+  bench_upgrade bench_due
 
 # The embedded engine, with its lock files apart from a Firebird server's.
 export FIREBIRD_LOCK="$build/firebird-lock"
@@ -76,3 +76,7 @@ fi
 echo
 echo "== Upgrade of a large working folder of version 0: backup, then the steps in one transaction"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_upgrade" "$old"
+
+echo
+echo "== Entretiens à prévoir: 500 vehicles x 10 plans, 20,000 readings, 200,000 order lines"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_due" "$folder"
