@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
                 planning::Plan plan;
                 plan.label = labels[i];
                 plan.kind = kind;
-                plan.kilometres = 10000 * (i + 1);
-                plan.hours = 250 * (i + 1);
+                // A kind counts either distance or hours: its plans give that interval only.
+                plan.kilometres = hours ? QVariant() : QVariant(10000 * (i + 1));
+                plan.hours = hours ? QVariant(250 * (i + 1)) : QVariant();
                 plan.days = 180 * (1 + i % 4);
                 plan.marginKilometres = 1000;
                 plan.marginHours = 25;
