@@ -1141,8 +1141,9 @@ SELECT CLE_USER, 'AUTORISER LA SUPPRESSION', 'True' FROM UTILISATEUR WHERE UTILI
  *   operation (BIB_PIECES) whose line on an order marks it done, and the margins within which
  *   it is "bientôt".
  * ENTRETIEN_EFFECTUE - one completion: either a line of a plan's part on a repair order
- *   (ID_PIECES, ID_REPARATION, ID_RP; dated and metered by the order) or a plan marked done by
- *   hand (ID_PLAN). The last one counts; removing it reopens the one before.
+ *   (ID_PIECES, ID_REPARATION, ID_RP; dated, metered and numbered NUM_REPARATION as the order
+ *   stands, rewritten with each write of the order) or a plan marked done by hand (ID_PLAN).
+ *   The last one counts; removing it reopens the one before.
  * OPTION_PREVISION - settings of the due list by user key (0 for the whole folder).
  *
  * No foreign keys, as in the rest of the folder: the program removes what depends on a row in
@@ -1224,6 +1225,7 @@ CREATE TABLE ENTRETIEN_EFFECTUE (
     COMPTEUR_EFFECTUE    DOUBLE PRECISION,
     ID_PIECES            INTEGER,
     ID_REPARATION        INTEGER,
+    NUM_REPARATION       VARCHAR(20),
     ID_RP                INTEGER,
     ID_PLAN              INTEGER,
     UTILISATEUR          VARCHAR(40),

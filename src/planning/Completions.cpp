@@ -10,9 +10,9 @@ namespace {
 // date, else today) and metered by the order's reading.
 const QString orderLinesAsCompletions = QStringLiteral(
     "insert into ENTRETIEN_EFFECTUE (ID_VEHICULE, DATE_EFFECTUE, COMPTEUR_EFFECTUE, ID_PIECES, "
-    "ID_REPARATION, ID_RP)\n"
+    "ID_REPARATION, NUM_REPARATION, ID_RP)\n"
     "select r.ID_VEHICULE, coalesce(r.DATE_ACHEVEMENT, r.DATE_BON_COMMANDE, current_date), rc.VALEUR_RELEVE, "
-    "p.ID_PIECES, r.ID_REPARATION, p.ID_RP\n"
+    "p.ID_PIECES, r.ID_REPARATION, r.NUM_REPARATION, p.ID_RP\n"
     "from REPARATION_PIECES p\n"
     "join REPARATION r on r.ID_REPARATION = p.ID_REPARATION\n"
     "left join RELEVE_COMPTEUR rc on rc.ID_REPARATION = r.ID_REPARATION\n"

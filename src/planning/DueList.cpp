@@ -176,8 +176,9 @@ Inputs read(const da::Connection& connection) {
     // Readings in the unit of the vehicle's present kind only: a kind changed since leaves
     // the other unit's readings out of the sums.
     const da::ResultSet readings = connection.select(QStringLiteral(
-        "select rc.ID_VEHICULE, rc.DATE_RELEVE, rc.VALEUR_RELEVE, rc.REMPLACEMENT, rc.UNITE_RELEVE "
-        "from RELEVE_COMPTEUR rc order by rc.ID_VEHICULE, rc.DATE_RELEVE, rc.ID_RELEVE"));
+        "select rc.ID_VEHICULE, rc.DATE_RELEVE, rc.VALEUR_RELEVE, iif(rc.REMPLACEMENT = 'True', 1, 0), "
+        "iif(rc.UNITE_RELEVE = 'h', 1, 0) from RELEVE_COMPTEUR rc "
+        "order by rc.ID_VEHICULE, rc.DATE_RELEVE, rc.ID_RELEVE"));
     QHash<int, MeterUnit> units;
     for (const Vehicle& vehicle : std::as_const(in.vehicles))
         units.insert(vehicle.id, unitOfKind(vehicle.kind));
@@ -186,7 +187,8 @@ Inputs read(const da::Connection& connection) {
     for (const da::Row& row : readings.rows) {
         const int vehicle = row[0].toInt();
         const auto unit = units.constFind(vehicle);
-        if (unit == units.constEnd() || unitFromCode(row[4].toString()) != *unit)
+        if (unit == units.constEnd() ||
+            (row[4].toInt() == 1 ? MeterUnit::Hours : MeterUnit::Kilometres) != *unit)
             continue;
         if (vehicle != seriesVehicle) {
             series = &in.points[vehicle];
@@ -195,7 +197,7 @@ Inputs read(const da::Connection& connection) {
         Point point;
         point.date = row[1].toDate();
         point.value = row[2].toDouble();
-        const bool replaced = row[3].toString() == QLatin1String("True");
+        const bool replaced = row[3].toInt() == 1;
         if (series->isEmpty())
             point.offset = 0;
         else if (replaced)
@@ -209,10 +211,12 @@ Inputs read(const da::Connection& connection) {
     QHash<int, QString> planLabels;
     for (const PlanRule& rule : std::as_const(in.plans))
         planLabels.insert(rule.plan.id.toInt(), rule.labelKey);
+    // A completion carries its order's number, so that the list never looks into the orders (a
+    // lookup per completion in a large REPARATION costs more than the rest of the list). A plain
+    // scan, the last of each kept below, is quicker than letting the engine rank them.
     const da::ResultSet done = connection.select(QStringLiteral(
         "select e.ID_EFFECTUE, e.ID_VEHICULE, e.DATE_EFFECTUE, e.COMPTEUR_EFFECTUE, e.ID_PIECES, e.ID_PLAN, "
-        "e.ID_REPARATION, r.NUM_REPARATION from ENTRETIEN_EFFECTUE e "
-        "left join REPARATION r on r.ID_REPARATION = e.ID_REPARATION"));
+        "e.ID_REPARATION, e.NUM_REPARATION from ENTRETIEN_EFFECTUE e"));
     for (const da::Row& row : done.rows) {
         const Done item{row[0].toInt(), row[2].toDate(), optionalNumber(row[3]), row[6], row[7].toString()};
         VehicleDone& vehicle = in.done[row[1].toInt()];

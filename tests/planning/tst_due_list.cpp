@@ -390,6 +390,7 @@ private slots:
         header.insert(QStringLiteral("ID_REPARATION"), order);
         header.insert(QStringLiteral("ID_VEHICULE"), second);
         header.insert(QStringLiteral("DATE_ACHEVEMENT"), QDate(2026, 2, 7));
+        header.insert(QStringLiteral("NUM_REPARATION"), QStringLiteral("B-77"));
         orders::OrderStore::of(f.connection()).changeOrder(header);
 
         const QVariantHash reading = f.check->execute(
@@ -402,11 +403,13 @@ private slots:
         QCOMPARE(reading.value("VALEUR_RELEVE").toDouble(), 5000.0);
         QCOMPARE(reading.value("UNITE_RELEVE").toString(), QStringLiteral("h"));
         const QVariantHash done = f.check->execute(
-            QStringLiteral(
-                "select ID_VEHICULE, DATE_EFFECTUE from ENTRETIEN_EFFECTUE where ID_REPARATION = :O"),
+            QStringLiteral("select ID_VEHICULE, DATE_EFFECTUE, NUM_REPARATION from ENTRETIEN_EFFECTUE "
+                           "where ID_REPARATION = :O"),
             {{"O", order}});
         QCOMPARE(done.value("ID_VEHICULE").toInt(), second.toInt());
         QCOMPARE(done.value("DATE_EFFECTUE").toDate(), QDate(2026, 2, 7));
+        // The due list names the order by its number as it now stands.
+        QCOMPARE(done.value("NUM_REPARATION").toString(), QStringLiteral("B-77"));
     }
 
     // A reading that the database refuses with the order calls the whole order off: nothing of it
