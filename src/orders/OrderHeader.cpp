@@ -97,7 +97,9 @@ HeaderForm HeaderForm::entryScreen() {
          0,
          1,
          {{QStringLiteral("E10"), QObject::tr("Date. Maintenance")},
-          {QStringLiteral("EditCompteur"), QObject::tr("Compteur"), 1}}},
+          {QStringLiteral("EditCompteur"), QObject::tr("Compteur"), 1}},
+         // Clear of the date's caption, which is wider than its box.
+         24},
         {0, 1, 1, {{QStringLiteral("E1"), QObject::tr("N°")}}},
         {0, 2, 1, {{QStringLiteral("E20"), QObject::tr("Type. Maintenance")}}},
         {1, 0, 1, {{QStringLiteral("E3"), QObject::tr("Annexe")}}},
@@ -141,7 +143,8 @@ HeaderForm HeaderForm::modificationDialog() {
          2,
          1,
          {{QStringLiteral("E10"), QObject::tr("Date Achevement")},
-          {QStringLiteral("EditCompteur"), QObject::tr("Compteur"), 1}}},
+          {QStringLiteral("EditCompteur"), QObject::tr("Compteur"), 1}},
+         24},
         {1, 0, 1, {{QStringLiteral("E3"), QObject::tr("Subdivision")}}},
         // The chosen vehicle's type stands beside it.
         {1,
