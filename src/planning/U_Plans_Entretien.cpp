@@ -56,7 +56,10 @@ QWidget* withUnit(QLineEdit* box, const QString& unit, QWidget* parent) {
     row->setSpacing(4);
     box->setParent(cell);
     row->addWidget(box);
-    row->addWidget(new QLabel(unit, cell));
+    // The unit is the caption of a box without one of its own above it.
+    auto* caption = new QLabel(unit, cell);
+    caption->setBuddy(box);
+    row->addWidget(caption);
     row->addStretch(1);
     return cell;
 }
@@ -228,9 +231,9 @@ void TF_Plans_Entretien::buildLayout() {
     grid->addWidget(labelBox_, 1, 0);
     grid->addWidget(scopeLabel, 0, 1);
     grid->addWidget(scopeBox_, 1, 1);
-    auto* targetLabel = new QLabel(tr("Type, annexe ou véhicule"), entryPanel_);
-    targetLabel->setBuddy(targets_);
-    grid->addWidget(targetLabel, 0, 2);
+    targetLabel_ = new QLabel(tr("Type, annexe ou véhicule"), entryPanel_);
+    targetLabel_->setBuddy(targets_->currentWidget());
+    grid->addWidget(targetLabel_, 0, 2);
     grid->addWidget(targets_, 1, 2);
 
     auto* every = new QLabel(tr("Tous les (le premier atteint)"), entryPanel_);
@@ -320,7 +323,9 @@ void TF_Plans_Entretien::buildLayout() {
     bottomRow->addWidget(kilometresPerDayBox_);
     bottomRow->addWidget(new QLabel(tr("km ou"), bottom));
     bottomRow->addWidget(hoursPerDayBox_);
-    bottomRow->addWidget(new QLabel(tr("heures par jour"), bottom));
+    auto* hoursCaption = new QLabel(tr("heures par jour"), bottom);
+    hoursCaption->setBuddy(hoursPerDayBox_);
+    bottomRow->addWidget(hoursCaption);
     QPushButton* settings =
         planningLook::barButton(QStringLiteral("cxButtonReglages"), tr("Enregistrer"), bottom);
     connect(settings, &QPushButton::clicked, this, &TF_Plans_Entretien::saveSettings);
@@ -330,6 +335,8 @@ void TF_Plans_Entretien::buildLayout() {
 
 void TF_Plans_Entretien::followScope() {
     targets_->setCurrentIndex(scopeBox_->currentIndex());
+    if (targetLabel_)
+        targetLabel_->setBuddy(targets_->currentWidget());
 }
 
 Plan TF_Plans_Entretien::enteredPlan() const {

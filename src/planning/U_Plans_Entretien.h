@@ -9,6 +9,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QStackedWidget;
 
 namespace da {
@@ -74,6 +75,8 @@ private:
     kit::TextBox* labelBox_ = nullptr;
     QComboBox* scopeBox_ = nullptr;
     QStackedWidget* targets_ = nullptr;
+    // Captions the box of the scope shown, so that it names that box.
+    QLabel* targetLabel_ = nullptr;
     kit::ChoiceBox* kindBox_ = nullptr;
     kit::LookupCombo* subdivisionBox_ = nullptr;
     kit::LookupCombo* vehicleBox_ = nullptr;

@@ -378,6 +378,55 @@ private slots:
         main.dataModule()->connection().close();
     }
 
+    // Every entry box of the new windows has its caption label as buddy (a screen reader names
+    // it by that caption), and every button without a caption says what it does.
+    void windowsAreAccessible_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("plans") << "TF_Plans_Entretien";
+        QTest::newRow("readings") << "TF_Releves_Compteur";
+        QTest::newRow("done by hand") << "TF_Entretien_Fait";
+        QTest::newRow("due list") << "TF_Entretiens_A_Prevoir";
+    }
+    void windowsAreAccessible() {
+        QFETCH(QString, window);
+        PlanningFixture f(true);
+        std::unique_ptr<QWidget> shown;
+        if (window == "TF_Plans_Entretien")
+            shown = std::make_unique<TF_Plans_Entretien>(f.connection());
+        else if (window == "TF_Releves_Compteur")
+            shown = std::make_unique<TF_Releves_Compteur>(f.connection(), 1);
+        else if (window == "TF_Entretien_Fait")
+            shown = std::make_unique<TF_Entretien_Fait>(f.connection(), 1, 1);
+        else
+            shown = std::make_unique<TF_Entretiens_A_Prevoir>(f.connection());
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+
+        QSet<const QWidget*> captioned;
+        for (const QLabel* label : shown->findChildren<QLabel*>())
+            if (label->buddy())
+                captioned << label->buddy();
+        const auto insideGridOrBox = [&](const QWidget* widget) {
+            for (const QWidget* up = widget->parentWidget(); up && up != shown.get(); up = up->parentWidget())
+                if (qobject_cast<const kit::Grid*>(up) || qobject_cast<const QComboBox*>(up))
+                    return true;
+            return false;
+        };
+        QList<QWidget*> boxes;
+        for (QLineEdit* box : shown->findChildren<QLineEdit*>())
+            boxes << box;
+        for (QComboBox* box : shown->findChildren<QComboBox*>())
+            boxes << box;
+        for (QWidget* box : std::as_const(boxes)) {
+            if (!box->isVisibleTo(shown.get()) || insideGridOrBox(box))
+                continue;
+            QVERIFY2(captioned.contains(box), qPrintable(box->objectName() + " " + box->accessibleName()));
+        }
+        for (const QAbstractButton* button : shown->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(shown.get()) && button->text().isEmpty() && !insideGridOrBox(button))
+                QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+    }
+
     // The vehicle screen opens a vehicle's readings, and says what goes with a vehicle deleted.
     void vehicleScreen() {
         PlanningFixture f(true);
