@@ -89,15 +89,10 @@ bool OrderMeter::check(QWidget* window) {
         window);
     if (!read)
         return false;
-    if (verdict.anomaly == planning::Anomaly::None)
-        return true;
-    if (kit::dialogs().message(window, kit::DialogService::Icon::Question, window->windowTitle(),
-                               verdict.question, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) != QMessageBox::Yes) {
-        box_->setFocus(Qt::OtherFocusReason);
+    const std::optional<QString> anomaly = planning::confirmReading(verdict, window, box_);
+    if (!anomaly)
         return false;
-    }
-    anomaly_ = planning::anomalyCode(verdict.anomaly);
+    anomaly_ = *anomaly;
     return true;
 }
 

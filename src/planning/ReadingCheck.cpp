@@ -1,6 +1,9 @@
 #include "planning/ReadingCheck.h"
 
+#include "kit/DialogService.h"
+
 #include <QObject>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -86,6 +89,18 @@ ReadingVerdict checkReading(const QVector<ReadingPoint>& others, const ReadingPo
                              markedQuestion())};
     }
     return {};
+}
+
+std::optional<QString> confirmReading(const ReadingVerdict& verdict, QWidget* window, QWidget* box) {
+    if (verdict.anomaly == Anomaly::None)
+        return QString();
+    if (kit::dialogs().message(window, kit::DialogService::Icon::Question, window->windowTitle(),
+                               verdict.question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) != QMessageBox::Yes) {
+        box->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return anomalyCode(verdict.anomaly);
 }
 
 } // namespace planning

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <optional>
+
+class QWidget;
 
 namespace planning {
 
@@ -40,5 +43,10 @@ struct ReadingVerdict {
 // `plausiblePerDay` is the most use a day may show (km or hours).
 ReadingVerdict checkReading(const QVector<ReadingPoint>& others, const ReadingPoint& reading, MeterUnit unit,
                             double plausiblePerDay, const QLocale& locale = QLocale());
+
+// Asks the verdict's question in the window, if it has one. The code of the anomaly to store
+// with the reading (empty for none), or nothing when the user declines: the focus then goes
+// back to the meter's box.
+std::optional<QString> confirmReading(const ReadingVerdict& verdict, QWidget* window, QWidget* box);
 
 } // namespace planning

@@ -121,14 +121,10 @@ bool TF_Entretien_Fait::check() {
             },
             this))
         return false;
-    if (verdict.anomaly == Anomaly::None)
-        return true;
-    if (kit::dialogs().message(this, kit::DialogService::Icon::Question, windowTitle(), verdict.question,
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-        meterBox_->setFocus(Qt::OtherFocusReason);
+    const std::optional<QString> anomaly = confirmReading(verdict, this, meterBox_);
+    if (!anomaly)
         return false;
-    }
-    anomaly_ = anomalyCode(verdict.anomaly);
+    anomaly_ = *anomaly;
     return true;
 }
 
