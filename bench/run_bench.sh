@@ -8,7 +8,8 @@
 # desktop's accessibility off and on (an X server, a session bus and the AT-SPI bus a screen reader
 # listens on), the upgrade of a large folder made before folders had a version, the backups
 # (backup + verification against the engine's own backup, and the window meanwhile) and the change
-# journal (order saves, its window on a million entries, the verification of its seals).
+# journal (order saves, its window on a million entries, the verification of its seals), and
+# the due list of 500 vehicles with 10 plans each.
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -39,7 +40,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import \
-  bench_upgrade bench_backup bench_dashboard bench_journal
+  bench_upgrade bench_backup bench_dashboard bench_journal bench_due
 
 # The embedded engine, with its lock files apart from a Firebird server's.
 export FIREBIRD_LOCK="$build/firebird-lock"
@@ -127,3 +128,7 @@ echo "== Change journal: order saves, the window on ${journal_entries} entries, 
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_journal" "$folder" "$journal" "$here/db/schema.sql" \
   "$journal_entries"
 [ -f "$journal" ] && echo "$stampj" >"$journal.stamp"
+
+echo
+echo "== Entretiens à prévoir: 500 vehicles x 10 plans, 20,000 readings, 200,000 order lines"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_due" "$folder"

@@ -92,7 +92,14 @@ HeaderForm HeaderForm::entryScreen() {
     form.margins = QMargins(14, 8, 14, 8);
     form.verticalSpacing = 6;
     form.places = {
-        {0, 0, 1, {{QStringLiteral("E10"), QObject::tr("Date. Maintenance")}}},
+        // The vehicle's meter on the day of the work stands beside that day.
+        {0,
+         0,
+         1,
+         {{QStringLiteral("E10"), QObject::tr("Date. Maintenance")},
+          {QStringLiteral("EditCompteur"), QObject::tr("Compteur"), 1}},
+         // Clear of the date's caption, which is wider than its box.
+         24},
         {0, 1, 1, {{QStringLiteral("E1"), QObject::tr("N°")}}},
         {0, 2, 1, {{QStringLiteral("E20"), QObject::tr("Type. Maintenance")}}},
         {1, 0, 1, {{QStringLiteral("E3"), QObject::tr("Annexe")}}},
@@ -132,7 +139,12 @@ HeaderForm HeaderForm::modificationDialog() {
     form.places = {
         {0, 0, 1, {{QStringLiteral("E1"), QObject::tr("N°")}}},
         {0, 1, 1, {{QStringLiteral("E20"), QObject::tr("Réparation")}}},
-        {0, 2, 1, {{QStringLiteral("E10"), QObject::tr("Date Achevement"), 0, Qt::AlignLeft}}},
+        {0,
+         2,
+         1,
+         {{QStringLiteral("E10"), QObject::tr("Date Achevement")},
+          {QStringLiteral("EditCompteur"), QObject::tr("Compteur"), 1}},
+         24},
         {1, 0, 1, {{QStringLiteral("E3"), QObject::tr("Subdivision")}}},
         // The chosen vehicle's type stands beside it.
         {1,

@@ -3,6 +3,7 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/StoredProc.h"
 #include "dataaccess/Transaction.h"
+#include "orders/OrderUpkeep.h"
 
 namespace orders {
 
@@ -19,7 +20,10 @@ const QString deleteLine = QStringLiteral("delete from REPARATION_PIECES where (
 OrderRefused::OrderRefused(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
-OrderStore::OrderStore(da::Connection& connection) : QObject(&connection), connection_(connection) {}
+OrderStore::OrderStore(da::Connection& connection) : QObject(&connection), connection_(connection) {
+    // The meter reading and the plan completions of an order are written with the order.
+    OrderUpkeep::attach(*this);
+}
 
 OrderStore& OrderStore::of(da::Connection& connection) {
     if (auto* store = connection.findChild<OrderStore*>(QString(), Qt::FindDirectChildrenOnly))

@@ -138,7 +138,11 @@ PartLineWindow::PartLineWindow(da::Connection& connection, const QString& classN
 
 void PartLineWindow::showEvent(QShowEvent* event) {
     PartPicker::showEvent(event);
-    focusSearchBox();
+    // A window opened on a part already picked goes on with its quantity.
+    if (partId_->text().isEmpty())
+        focusSearchBox();
+    else
+        quantity_->setFocus(Qt::OtherFocusReason);
 }
 
 QRect PartLineWindow::listGeometry() const {
@@ -151,12 +155,32 @@ void PartLineWindow::pickCurrentRow() {
     da::Dataset* rows = results();
     if (rows->currentRow() < 0)
         return;
-    unit_->setText(rows->text(QStringLiteral("UNITE_PIECES")));
-    partId_->setText(rows->field(QStringLiteral("ID_PIECES")).toString());
-    setTextWithoutList(rows->text(QStringLiteral("LIBELLE_PIECES")));
+    pick(rows->field(QStringLiteral("ID_PIECES")), rows->text(QStringLiteral("LIBELLE_PIECES")),
+         rows->text(QStringLiteral("UNITE_PIECES")));
+}
+
+void PartLineWindow::pick(const QVariant& part, const QString& label, const QString& unit) {
+    unit_->setText(unit);
+    partId_->setText(part.toString());
+    setTextWithoutList(label);
     quantity_->setFocus(Qt::OtherFocusReason);
     quantity_->setNumber(1);
     hideList();
+}
+
+void PartLineWindow::pickPart(const QVariant& part) {
+    QVariantHash row;
+    kit::ErrorDisplay::run(
+        [&] {
+            row = connection().execute(
+                QStringLiteral("select ID_PIECES, LIBELLE_PIECES, UNITE_PIECES from BIB_PIECES "
+                               "where ID_PIECES = :ID_PIECES"),
+                {{QStringLiteral("ID_PIECES"), part}});
+        },
+        this);
+    if (!row.isEmpty())
+        pick(row.value(QStringLiteral("ID_PIECES")), row.value(QStringLiteral("LIBELLE_PIECES")).toString(),
+             row.value(QStringLiteral("UNITE_PIECES")).toString());
 }
 
 bool PartLineWindow::refuse(QWidget* box, const QString& message) {

@@ -49,6 +49,8 @@ public:
 
     // The line the boxes give, for the order the window adds to.
     OrderLine line() const;
+    // Starts the line on that catalogue part, as if it had been picked from the list.
+    void pickPart(const QVariant& part);
 
 public slots:
     // Checks the boxes, writes the line and prepares the next one; false when nothing was written.
@@ -65,6 +67,7 @@ protected:
 
 private:
     void pickCurrentRow();
+    void pick(const QVariant& part, const QString& label, const QString& unit);
     bool refuse(QWidget* box, const QString& message);
     bool check();
     bool writeLine();

@@ -15,10 +15,12 @@
 #include "orders/OrderHeader.h"
 #include "orders/OrderLines.h"
 #include "orders/OrderLook.h"
+#include "orders/OrderMeter.h"
 #include "orders/OrderStore.h"
 #include "orders/OrderWrite.h"
 #include "orders/PartLineWindow.h"
 #include "orders/U_Choix_Operation_entretion.h"
+#include "planning/MeterBox.h"
 
 #include <QDate>
 #include <QFrame>
@@ -59,7 +61,7 @@ TF_Bon_Suivi_Auto::TF_Bon_Suivi_Auto(da::Connection& connection, QWidget* parent
     setFont(QFont(QStringLiteral("Carlito"), 11));
     entry_ = new kit::EntryController(
         this, {.prepareNew = [this] { prepareNewOrder(); },
-               .check = [this] { return header_->check(this); },
+               .check = [this] { return header_->check(this) && meter_->check(this); },
                .write = [this] { return insertHeader(); },
                .afterSave = [this] { reloadLines(); },
                .showState = [this](auto state, auto previous) { showState(state, previous); }});
@@ -160,8 +162,11 @@ QWidget* TF_Bon_Suivi_Auto::buildHeader() {
     headerFrame_->setObjectName(QStringLiteral("cxGroupBox1"));
     fill(headerFrame_, headerColour);
     header_ = new orders::OrderHeader(connection_, headerFrame_, orders::HeaderForm::entryScreen());
-    header_->layOut();
+    meter_ = new orders::OrderMeter(connection_, *header_, headerFrame_);
+    header_->layOut({{QStringLiteral("EditCompteur"), meter_->box()}});
     header_->enterChain(QStringLiteral("E5"))->setFinalAction([this] { focusAfterDriver(); });
+    auto* meterChain = new kit::EnterChain({meter_->box()}, this);
+    meterChain->setFinalAction([this] { header_->E11->setFocus(Qt::TabFocusReason); });
     header_->enterChain(QStringLiteral("E14"))->setFinalAction([this] { saveHeader(); });
     const orders::OrderHeader& h = *header_;
 
@@ -263,12 +268,36 @@ void TF_Bon_Suivi_Auto::showState(kit::EntryController::State entryState,
 void TF_Bon_Suivi_Auto::prepareNewOrder() {
     // A header starts empty but for the invoice and payment, which the next order often shares.
     header_->clearForNew();
+    meter_->clear();
+    suggestedPart_ = QVariant();
     header_->E8->setDate(QDate::currentDate());
     header_->E10->setDate(QDate::currentDate());
 }
 
 void TF_Bon_Suivi_Auto::newOrder() {
     entry_->newRecord();
+}
+
+void TF_Bon_Suivi_Auto::startOrderFor(const QVariant& vehicle, const QVariant& part) {
+    if (state() == State::LineEntry)
+        newMaintenance();
+    if (state() == State::Waiting)
+        newOrder();
+    if (state() != State::HeaderEntry)
+        return;
+    QVariant subdivision;
+    kit::ErrorDisplay::run(
+        [&] {
+            subdivision = connection_.scalar(
+                QStringLiteral("select ID_SUBDIVISION from VEHICULE where ID_VEHICULE = :ID_VEHICULE"),
+                {{QStringLiteral("ID_VEHICULE"), vehicle}});
+        },
+        this);
+    // The subdivision first: it fills the vehicle list.
+    header_->E3->setKeyValue(subdivision);
+    header_->E4->setKeyValue(vehicle);
+    suggestedPart_ = part;
+    meter_->box()->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Bon_Suivi_Auto::newMaintenance() {
@@ -320,8 +349,11 @@ bool TF_Bon_Suivi_Auto::writeHeader() {
 bool TF_Bon_Suivi_Auto::insertHeader() {
     maintenanceDate();
     QVariant order;
-    if (!orders::runOrderWrite(
-            this, [&] { order = orders::OrderStore::of(connection_).addOrder(header_->parameters()); }))
+    if (!orders::runOrderWrite(this, [&] {
+            orders::OrderStore& store = orders::OrderStore::of(connection_);
+            const orders::OrderUpkeep::ReadingScope reading(store, meter_->reading());
+            order = store.addOrder(header_->parameters());
+        }))
         return false;
     order_ = order;
     return true;
@@ -342,6 +374,11 @@ void TF_Bon_Suivi_Auto::insertPart() {
     if (state() != State::LineEntry)
         return;
     TF_Choix_Operation_entretion picking(connection_, lineTarget(), this);
+    // An order started from a due maintenance comes with that maintenance's part, once.
+    if (!suggestedPart_.isNull()) {
+        picking.pickPart(suggestedPart_);
+        suggestedPart_ = QVariant();
+    }
     picking.exec();
 }
 

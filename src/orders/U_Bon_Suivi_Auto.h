@@ -25,6 +25,7 @@ class Grid;
 namespace orders {
 class OrderHeader;
 class OrderLines;
+class OrderMeter;
 struct PartLineTarget;
 } // namespace orders
 
@@ -56,7 +57,10 @@ public:
     orders::PartLineTarget lineTarget();
 
 public slots:
-    void newOrder();   // "Nouveau"
+    void newOrder(); // "Nouveau"
+    // "Nouveau" for that vehicle (its subdivision chosen with it); the picking window opened
+    // after the header is saved starts on that part.
+    void startOrderFor(const QVariant& vehicle, const QVariant& part);
     bool saveHeader(); // "Valider": false when nothing was written
     // The header checks and its write, without opening the picking window afterwards.
     bool writeHeader();
@@ -82,7 +86,10 @@ private:
     da::Connection& connection_;
     orders::OrderLines* lines_;
     orders::OrderHeader* header_ = nullptr;
+    orders::OrderMeter* meter_ = nullptr;
     kit::EntryController* entry_ = nullptr;
+    // The part the next picking window starts on; null for none.
+    QVariant suggestedPart_;
     // ID_REPARATION of the order saved by the last "Valider"; null while none is.
     QVariant order_;
 

@@ -6,14 +6,17 @@
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
+#include "kit/EnterChain.h"
 #include "kit/EntryController.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/LookupCombo.h"
 #include "kit/TextBox.h"
 #include "orders/OrderHeader.h"
 #include "orders/OrderLook.h"
+#include "orders/OrderMeter.h"
 #include "orders/OrderStore.h"
 #include "orders/OrderWrite.h"
+#include "planning/MeterBox.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,9 +49,10 @@ TF_Modifier_Bon::TF_Modifier_Bon(da::Connection& connection, const da::Dataset& 
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Carlito"), 11));
     buildLayout();
-    entry_ = new kit::EntryController(this, {.check = [this] { return header_->check(this); },
-                                             .write = [this] { return writeOrder(); },
-                                             .afterSave = [this] { accept(); }});
+    entry_ = new kit::EntryController(
+        this, {.check = [this] { return header_->check(this) && meter_->check(this); },
+               .write = [this] { return writeOrder(); },
+               .afterSave = [this] { accept(); }});
     header_->openLists();
     showOrder(orderList);
     history_->refresh();
@@ -103,9 +107,13 @@ void TF_Modifier_Bon::buildLayout() {
     fields.bindValue(QStringLiteral("INTERNE"), flag);
     fields.bindValue(QStringLiteral("EXTERNE"), flag);
 
+    meter_ = new orders::OrderMeter(connection_, h, frame);
     h.layOut({{QStringLiteral("E9"), E9},
               {QStringLiteral("E17"), E17},
-              {QStringLiteral("EditTypeVehicule"), vehicleType_}});
+              {QStringLiteral("EditTypeVehicule"), vehicleType_},
+              {QStringLiteral("EditCompteur"), meter_->box()}});
+    auto* meterChain = new kit::EnterChain({meter_->box()}, this);
+    meterChain->setFinalAction([this] { header_->E11->setFocus(Qt::TabFocusReason); });
 
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("Panel3"));
@@ -177,6 +185,7 @@ void TF_Modifier_Bon::showOrder(const da::Dataset& orderList) {
     h.showStoredChoice(h.E21, keys.value(QStringLiteral("ID_ENTRETIEN_INTERNE")),
                        text(field(QStringLiteral("NOM_ENTRETIEN_INTERNE"))));
     showVehicleType();
+    meter_->showOrder(field(QStringLiteral("ID_REPARATION")));
     // Last, so that the panels follow the stored type.
     h.E20->setText(text(field(QStringLiteral("INT_EXT"))));
 }
@@ -196,5 +205,9 @@ bool TF_Modifier_Bon::save() {
 
 bool TF_Modifier_Bon::writeOrder() {
     const QVariantHash header = header_->parameters();
-    return orders::runOrderWrite(this, [&] { orders::OrderStore::of(connection_).changeOrder(header); });
+    return orders::runOrderWrite(this, [&] {
+        orders::OrderStore& store = orders::OrderStore::of(connection_);
+        const orders::OrderUpkeep::ReadingScope reading(store, meter_->reading());
+        store.changeOrder(header);
+    });
 }

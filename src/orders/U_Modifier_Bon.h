@@ -21,7 +21,8 @@ class TextBox;
 
 namespace orders {
 class OrderHeader;
-}
+class OrderMeter;
+} // namespace orders
 
 // Changes the header of a stored repair order, the one current in the order list, and writes
 // it back through the order store (REPARATION_UPD). It is also where the order's amount and
@@ -49,6 +50,7 @@ private:
 
     da::Connection& connection_;
     orders::OrderHeader* header_ = nullptr;
+    orders::OrderMeter* meter_ = nullptr;
     kit::EntryController* entry_ = nullptr;
 
     kit::AmountBox* E9 = nullptr; // "Montant HT"

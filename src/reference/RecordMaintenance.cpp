@@ -3,6 +3,7 @@
 #include "core/DeletionPassword.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/StoredProc.h"
+#include "dataaccess/Transaction.h"
 #include "journal/HistoryButton.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DialogService.h"
@@ -493,9 +494,14 @@ void RecordMaintenanceScreen::deleteRecord() {
         return;
     kit::ErrorDisplay::run(
         [&] {
-            da::StoredProc(connection_, description_.deleteProcedure())
-                .set(description_.keyColumn, key)
-                .execute();
+            {
+                da::Transaction transaction(connection_);
+                da::StoredProc(connection_, description_.deleteProcedure())
+                    .set(description_.keyColumn, key)
+                    .execute();
+                removeDependents(key);
+                transaction.commit();
+            }
             list_->refresh();
         },
         this);
@@ -535,6 +541,8 @@ void RecordMaintenanceScreen::importRecords() {
 QList<RecordMaintenanceScreen::Use> RecordMaintenanceScreen::usesOf(const QVariant&) const {
     return {};
 }
+
+void RecordMaintenanceScreen::removeDependents(const QVariant&) const {}
 
 QString RecordMaintenanceScreen::usesSentence(const QString& usedBy, const QList<Use>& uses) {
     QStringList parts;

@@ -88,6 +88,9 @@ protected:
     // The records that use the one of that key, told in the deletion question before the user
     // confirms; the screen counts them on its connection. None by default.
     virtual QList<Use> usesOf(const QVariant& key) const;
+    // Removes, in the transaction that deletes the record, the rows of the program's own
+    // tables that belong to it alone. None by default.
+    virtual void removeDependents(const QVariant& key) const;
     // The description's usedBy sentence with the uses that count ("3 véhicules et 1 chauffeur");
     // empty when nothing uses the record.
     static QString usesSentence(const QString& usedBy, const QList<Use>& uses);

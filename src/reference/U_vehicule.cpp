@@ -1,6 +1,14 @@
 #include "reference/U_vehicule.h"
 
+#include "dataaccess/Dataset.h"
+#include "kit/Grid.h"
+#include "planning/Completions.h"
+#include "planning/Plans.h"
+#include "planning/Readings.h"
+#include "planning/U_Releves_Compteur.h"
 #include "reference/SubdivisionLookup.h"
+
+#include <QPushButton>
 
 using namespace reference;
 
@@ -22,6 +30,7 @@ ScreenDescription vehicles() {
     d.deleteButtonCaption = QStringLiteral("Supprimer Véhicule");
     d.deletionTitle = QStringLiteral("SUPPRIMER UNE VEHICULE");
     d.deletionQuestion = QStringLiteral("Voulez vous supprimer la véhicule");
+    d.usedBy = QStringLiteral("Ce véhicule a %1, qui seront supprimés avec lui.");
     d.size = QSize(900, 582);
 
     EntryField name{.column = QStringLiteral("NOM_VEHICULE"),
@@ -100,4 +109,33 @@ ScreenDescription vehicles() {
 } // namespace
 
 TF_vehicule::TF_vehicule(da::Connection& connection, QWidget* parent)
-    : RecordMaintenanceScreen(connection, vehicles(), parent) {}
+    : RecordMaintenanceScreen(connection, vehicles(), parent) {
+    QPushButton* readings =
+        addBottomButton(QStringLiteral("Relevés du compteur"), QStringLiteral("cxButtonReleves"));
+    readings->setToolTip(QStringLiteral("Les relevés du compteur du véhicule choisi, et leur courbe"));
+    connect(readings, &QPushButton::clicked, this, &TF_vehicule::openReadings);
+}
+
+void TF_vehicule::openReadings() {
+    const int row = grid()->selectedSourceRow();
+    if (mode() != Mode::Browsing || row < 0)
+        return;
+    TF_Releves_Compteur window(connection(), list()->value(row, QStringLiteral("ID_VEHICULE")), this);
+    window.exec();
+}
+
+QList<TF_vehicule::Use> TF_vehicule::usesOf(const QVariant& key) const {
+    return {{planning::Readings(connection()).countForVehicle(key), QStringLiteral("1 relevé de compteur"),
+             QStringLiteral("%1 relevés de compteur")},
+            {planning::Plans(connection()).countForVehicle(key), QStringLiteral("1 plan d'entretien à lui"),
+             QStringLiteral("%1 plans d'entretien à lui")},
+            {planning::Completions(connection()).handCompletionsOfVehicle(key),
+             QStringLiteral("1 entretien marqué fait à la main"),
+             QStringLiteral("%1 entretiens marqués faits à la main")}};
+}
+
+void TF_vehicule::removeDependents(const QVariant& key) const {
+    planning::Plans(connection()).forgetVehicle(key);
+    planning::Completions(connection()).forgetVehicle(key);
+    planning::Readings(connection()).forgetVehicle(key);
+}

@@ -17,6 +17,8 @@ const QList<AccessRights::ModuleEntry>& AccessRights::moduleEntries() {
         {QStringLiteral("STATISTIQUES"), QStringLiteral("dxTileControl2Item6")},
         // The cost dashboard shows what the statistics sheets add up.
         {QStringLiteral("LISTE_ETAT"), QStringLiteral("TableauDeBord")},
+        // What is due leads to orders: the right of the order entry opens it.
+        {QStringLiteral("ETAT_REPARATION"), QStringLiteral("dxTileControl2Item14")},
     };
     return entries;
 }

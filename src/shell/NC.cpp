@@ -9,6 +9,7 @@
 #include "kit/ErrorDisplay.h"
 #include "kit/HostPanel.h"
 #include "kit/StatusBar.h"
+#include "planning/DueNotice.h"
 #include "shell/ProgramEnd.h"
 #include "shell/Save_donne.h"
 #include "shell/ScreenOpeners.h"
@@ -245,6 +246,8 @@ void TMenu_principale::buildTileMenu() {
     // The cost dashboard, for the users whose rights open the statistics sheets.
     addTile(QStringLiteral("TableauDeBord"), Size::Regular, tr("TABLEAU DE BORD"), tr("Coûts du parc"),
             QStringLiteral("#2E7D5B"), QStringLiteral("#7CC7A0"))
+    addTile(QStringLiteral("dxTileControl2Item14"), Size::Large, tr("ENTRETIENS"), tr("Entretiens à prévoir"),
+            QStringLiteral("#2E7D4F"), QStringLiteral("#7CC79A"))
         ->setEnabled(false);
     addTile(QStringLiteral("dxTileControl2Item9"), Size::Regular, tr("QUITTER"), tr("Quitter logiciel"),
             QStringLiteral("#CC73B4"), QStringLiteral("#DB9BCA"));
@@ -277,6 +280,10 @@ void TMenu_principale::buildUserBand() {
     Label1->setObjectName(QStringLiteral("Label1"));
     row->addWidget(Label1);
     row->addStretch();
+    dueNotice_ = new planning::DueNotice(Panel2);
+    dueNotice_->setFont(font);
+    connect(dueNotice_, &QPushButton::clicked, this, [this] { openEntry(dueEntry()); });
+    row->addWidget(dueNotice_);
     layout()->addWidget(Panel2);
 }
 
@@ -333,6 +340,16 @@ void TMenu_principale::enableEntries(const QStringList& entries) {
     for (const QString& name : entries)
         if (QWidget* widget = entry(name))
             widget->setEnabled(true);
+    refreshDueNotice();
+}
+
+void TMenu_principale::refreshDueNotice() {
+    const QWidget* due = entry(dueEntry());
+    if (!due || !due->isEnabled()) {
+        dueNotice_->hide();
+        return;
+    }
+    dueNotice_->refresh(dataModule_->connection(), currentUserKey().toInt());
 }
 
 // ---- surfaces and screens -------------------------------------------------------------------

@@ -22,6 +22,9 @@ namespace kit {
 class HostPanel;
 class StatusBar;
 } // namespace kit
+namespace planning {
+class DueNotice;
+}
 
 // How the main window starts: the workstation's configuration, and whether the start-up
 // runs the splash and arms the login timer (tests build the window without them).
@@ -64,6 +67,11 @@ public:
     void setUser(const QString& name, const QString& key);
     void enableEntries(const QStringList& entries);
     QWidget* entry(const QString& objectName) const;
+    // The tile of the maintenance due, and the notice over it shown to the users it is enabled
+    // for ("N entretiens en retard, M à prévoir sous 30 jours"), worked out again here.
+    static QString dueEntry() { return QStringLiteral("dxTileControl2Item14"); }
+    void refreshDueNotice();
+    planning::DueNotice* dueNotice() const { return dueNotice_; }
 
     // Menu surfaces: header band, button band, user band and tile menu.
     void hideMenuSurfaces(bool buttonBandToo);
@@ -117,5 +125,6 @@ private:
     TDataModule1* dataModule_ = nullptr;
     backups::BackupDesk* backupDesk_ = nullptr;
     journal::SealingService* sealing_ = nullptr;
+    planning::DueNotice* dueNotice_ = nullptr;
     QString role_;
 };

@@ -2,11 +2,17 @@
 
 #include "backups/U_Sauvegardes.h"
 #include "core/Base_agence.h"
-#include "kit/DialogService.h"
+#include "dataaccess/Dataset.h"
 #include "journal/U_Journal_Modifications.h"
+#include "kit/DialogService.h"
+#include "kit/ErrorDisplay.h"
+#include "orders/OrderListing.h"
 #include "orders/ReferenceDialogs.h"
 #include "orders/U_Bon_Suivi_Auto.h"
 #include "orders/U_Liste_Bon_Suivi.h"
+#include "orders/U_Modifier_Bon.h"
+#include "planning/Session.h"
+#include "planning/U_Entretiens_A_Prevoir.h"
 #include "reference/Entreprise.h"
 #include "reference/U_Operation_entretion.h"
 #include "reference/U_chauffeur.h"
@@ -22,7 +28,10 @@
 #include "shell/NC.h"
 #include "shell/Option.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QHash>
+#include <QVBoxLayout>
 
 namespace {
 QHash<QString, ScreenOpeners::Opener>& table() {
@@ -122,10 +131,60 @@ void openOrdersOfFigure(const OrderSelection& selection, QWidget* parent) {
     orders->listSelection(selection);
     orders->show();
 }
+
+// The due list's way to the order screens.
+void openOrderForModification(da::Connection& connection, const QVariant& order, QWidget* parent) {
+    da::Dataset listed(&connection, QStringLiteral("BON_SUIVI"), orders::OrderListing::rowSql());
+    listed.setParam(QStringLiteral("ID_REPARATION"), order);
+    if (!kit::ErrorDisplay::run([&] { listed.open(); }, parent) || listed.isEmpty())
+        return;
+    TF_Modifier_Bon dialog(connection, listed, parent);
+    dialog.exec();
+}
+
+// The entry screen in a window of its own over the due list, closed by its "Retour".
+class OrderEntryWindow : public QDialog {
+public:
+    OrderEntryWindow(da::Connection& connection, QWidget* parent)
+        : QDialog(parent), screen_(new TF_Bon_Suivi_Auto(connection, this)) {
+        setWindowTitle(screen_->windowTitle());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen_);
+        screen_->installEventFilter(this);
+        resize(1280, 720);
+    }
+    TF_Bon_Suivi_Auto* screen() const { return screen_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == screen_ && event->type() == QEvent::Close)
+            accept();
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    TF_Bon_Suivi_Auto* screen_;
+};
+
+void openNewOrder(da::Connection& connection, const QVariant& vehicle, const QVariant& part,
+                  QWidget* parent) {
+    OrderEntryWindow window(connection, parent);
+    window.screen()->startOrderFor(vehicle, part);
+    window.exec();
+}
 } // namespace
 
 void registerScreenOpeners() {
     orders::setReferenceDialogOpener(openReferenceScreen);
+    planning::setOrderScreens({.modifyOrder = openOrderForModification, .newOrder = openNewOrder});
+    // Readings and completions name the user who recorded them; the user's settings go by key.
+    planning::setSessionProvider([]() -> planning::SessionUser {
+        const TMenu_principale* main = TMenu_principale::instance();
+        if (!main)
+            return {};
+        return {main->currentUserKey().toInt(), main->userName()};
+    });
     // Reference data, company identity and users: modal dialogs.
     ScreenOpeners::setModal<TF_subdivision>(QStringLiteral("cxButton3"));
     ScreenOpeners::setModal<TF_chauffeur>(QStringLiteral("cxButton1"));
@@ -141,6 +200,13 @@ void registerScreenOpeners() {
     // in when it is activated.
     ScreenOpeners::set(QStringLiteral("dxTileControl2Item12"), [](QWidget*, TDataModule1& data) {
         ScreenOpeners::embedInMainWindow(new TF_Liste_Bon_Suivi(data.connection(), currentUserKey));
+    });
+    // What is due: embedded like the lists; the notice is worked out again once it closes.
+    ScreenOpeners::set(TMenu_principale::dueEntry(), [](QWidget*, TDataModule1& data) {
+        auto* screen = new TF_Entretiens_A_Prevoir(data.connection());
+        if (TMenu_principale* main = TMenu_principale::instance())
+            QObject::connect(screen, &QObject::destroyed, main, &TMenu_principale::refreshDueNotice);
+        ScreenOpeners::embedInMainWindow(screen);
     });
     // Statistics sheets and the consumption list: embedded in the main window.
     ScreenOpeners::setEmbedded<TF_Fiches_Suivi>(QStringLiteral("dxTileControl2Item1"));

@@ -8,6 +8,7 @@
 #include "journal/JournalSnapshots.h"
 #include "kit/DialogService.h"
 #include "orders/OrderSnapshots.h"
+#include "planning/PlanningSnapshots.h"
 #include "reference/ReferenceSnapshots.h"
 #include "report/DesignerWindow.h"
 #include "reports/ReportSnapshots.h"
@@ -88,6 +89,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerCompanySnapshots(registry);
     registerOrderSnapshots(registry);
     registerJournalSnapshots(registry);
+    registerPlanningSnapshots(registry);
     registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kit/Background.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QVBoxLayout>
+
+// The look of the readings, plans and due-list windows, that of the reference screens: a dark
+// blue bar of white buttons over a grey-blue entry panel.
+namespace planningLook {
+
+inline const QColor bar{13, 51, 89};
+inline const QColor panel{201, 215, 222};
+// The due list's status colours, always with the status written in the cell.
+inline const QColor overdue{244, 182, 182};
+inline const QColor soon{255, 224, 163};
+inline const QColor upToDate{200, 235, 200};
+
+inline QFrame* colouredFrame(const QString& name, const QColor& colour, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    kit::fillBackground(frame, colour);
+    return frame;
+}
+
+// A bar of command buttons with the window's title on its left.
+inline QFrame* commandBar(const QString& name, const QString& title, QWidget* parent, QHBoxLayout** row) {
+    QFrame* frame = colouredFrame(name, bar, parent);
+    frame->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: rgb(29, 78, 128); border: 1px solid rgb(88, 128, 168);"
+        " border-radius: 3px; padding: 6px 12px; font-weight: bold; }"
+        "QPushButton:hover { background-color: rgb(45, 104, 163); }"
+        "QPushButton:pressed { background-color: rgb(20, 60, 100); }"
+        "QPushButton:disabled { color: rgb(140, 160, 180); background-color: rgb(35, 60, 90); }"
+        "QPushButton:focus { border: 2px solid rgb(255, 214, 90); }"
+        "QCheckBox, QLabel { color: white; }"));
+    *row = new QHBoxLayout(frame);
+    (*row)->setContentsMargins(14, 8, 10, 8);
+    if (!title.isEmpty()) {
+        auto* label = new QLabel(title, frame);
+        label->setObjectName(QStringLiteral("Label_titre"));
+        label->setFont(QFont(QStringLiteral("Carlito"), 17, QFont::Bold));
+        (*row)->addWidget(label);
+        (*row)->addStretch(1);
+    }
+    return frame;
+}
+
+// Enter belongs to the entry boxes: no button answers it by itself.
+inline QPushButton* barButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A caption over its box, the caption being the box's buddy.
+inline QWidget* captioned(const QString& caption, QWidget* box, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* label = new QLabel(caption, cell);
+    label->setBuddy(box);
+    box->setParent(cell);
+    layout->addWidget(label);
+    layout->addWidget(box);
+    return cell;
+}
+
+} // namespace planningLook
