@@ -1,5 +1,5 @@
 /*
- * Step 2: what is due. Meter readings of the vehicles, maintenance plans, the completions of
+ * Step 3: what is due. Meter readings of the vehicles, maintenance plans, the completions of
  * those plans, and the settings of the due list.
  *
  * RELEVE_COMPTEUR - one meter reading: a vehicle's meter (km or hours) on a date. A reading

@@ -83,7 +83,7 @@ int SealingService::interval() const {
 
 void SealingService::tick() {
     const QString name = connection_.databaseName();
-    const QString password = connection_.database().password();
+    const QString password = connection_.password();
     QMetaObject::invokeMethod(worker_, [this, name, password] {
         const int count = worker_->seal(name, password, 0);
         if (count > 0)
@@ -94,7 +94,7 @@ void SealingService::tick() {
 
 int SealingService::sealNow(int waitMs) {
     const QString name = connection_.databaseName();
-    const QString password = connection_.database().password();
+    const QString password = connection_.password();
     int count = 0;
     QMetaObject::invokeMethod(
         worker_, [&] { count = worker_->seal(name, password, waitMs); }, Qt::BlockingQueuedConnection);

@@ -351,7 +351,7 @@ void TF_Journal_Modifications::print() {
 
 journal::Verification TF_Journal_Modifications::verify() {
     const QString databaseName = connection_.databaseName();
-    const QString password = connection_.database().password();
+    const QString password = connection_.password();
     std::atomic<bool> stop{false};
     std::atomic<int> permille{0};
     journal::Verification result;

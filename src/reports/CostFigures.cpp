@@ -251,6 +251,19 @@ QString NoMeterUsage::missing() const {
         "s'affichera dès que des relevés (km ou heures) seront saisis.");
 }
 
+QString FolderMeterUsage::sql(const da::Connection&) const {
+    return QStringLiteral(
+        "select ID_VEHICULE, sum(RISE) as USAGE, UNITE_RELEVE as UNIT from ("
+        "select ID_VEHICULE, UNITE_RELEVE, REMPLACEMENT, VALEUR_RELEVE - lag(VALEUR_RELEVE) over "
+        "(partition by ID_VEHICULE, UNITE_RELEVE order by DATE_RELEVE, ID_RELEVE) as RISE "
+        "from RELEVE_COMPTEUR where DATE_RELEVE between :USE_FROM and :USE_TO) "
+        "where RISE > 0 and REMPLACEMENT <> 'True' group by ID_VEHICULE, UNITE_RELEVE");
+}
+
+QString FolderMeterUsage::missing() const {
+    return NoMeterUsage().missing();
+}
+
 QString centsOf(const QString& column) {
     // Rounding the binary value would give 5800.20 for a typed 5800.205: a value that lies
     // within half a unit of its fifteenth significant digit below a half is the half itself.

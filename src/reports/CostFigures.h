@@ -102,10 +102,19 @@ public:
     virtual QString missing() const = 0;
 };
 
-// The readings of today's folders: none are kept yet.
+// A folder without readings to read (the figures of a test, a folder still being made).
 class NoMeterUsage : public MeterUsage {
 public:
     QString sql(const da::Connection&) const override { return {}; }
+    QString missing() const override;
+};
+
+// The folder's own readings (RELEVE_COMPTEUR): the use in a period is the sum of the rises
+// between successive readings of one meter within it; a reading of a replaced meter starts a
+// new series (the drop before it is not use), and a confirmed lower reading counts no use.
+class FolderMeterUsage : public MeterUsage {
+public:
+    QString sql(const da::Connection&) const override;
     QString missing() const override;
 };
 

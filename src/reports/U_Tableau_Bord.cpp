@@ -80,7 +80,7 @@ QString amountWords(reports::Cents cents) {
 TF_Tableau_Bord::TF_Tableau_Bord(da::Connection& connection,
                                  std::shared_ptr<const reports::MeterUsage> meters, QWidget* parent)
     : QWidget(parent), connection_(connection),
-      meters_(meters ? std::move(meters) : std::make_shared<reports::NoMeterUsage>()) {
+      meters_(meters ? std::move(meters) : std::make_shared<reports::FolderMeterUsage>()) {
     setObjectName(QStringLiteral("TF_Tableau_Bord"));
     setWindowTitle(QStringLiteral("Tableau de bord"));
     setFont(QFont(QStringLiteral("Carlito"), 11));

@@ -246,8 +246,10 @@ void TMenu_principale::buildTileMenu() {
     // The cost dashboard, for the users whose rights open the statistics sheets.
     addTile(QStringLiteral("TableauDeBord"), Size::Regular, tr("TABLEAU DE BORD"), tr("Coûts du parc"),
             QStringLiteral("#2E7D5B"), QStringLiteral("#7CC7A0"))
+        ->setEnabled(false);
+    // What maintenance is due, for the users who enter orders.
     addTile(QStringLiteral("dxTileControl2Item14"), Size::Large, tr("ENTRETIENS"), tr("Entretiens à prévoir"),
-            QStringLiteral("#2E7D4F"), QStringLiteral("#7CC79A"))
+            QStringLiteral("#5B4CA0"), QStringLiteral("#A195D8"))
         ->setEnabled(false);
     addTile(QStringLiteral("dxTileControl2Item9"), Size::Regular, tr("QUITTER"), tr("Quitter logiciel"),
             QStringLiteral("#CC73B4"), QStringLiteral("#DB9BCA"));

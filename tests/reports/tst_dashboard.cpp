@@ -358,6 +358,35 @@ private slots:
         QCOMPARE(chart.bars[0].orders[0].vehicle, OrderSelection::Key::of(1));
     }
 
+    // The folder's own readings: a replaced meter starts a new series, a confirmed lower reading
+    // counts no use, a reading before the period does not count in it.
+    void costPerUnitOfUseFromTheFolderReadings() {
+        Folder folder;
+        const QList<std::tuple<int, QDate, double, QString, QString>> readings{
+            {1, QDate(2026, 1, 2), 10000, "km", "False"}, {1, QDate(2026, 3, 1), 12000, "km", "False"},
+            {1, QDate(2026, 4, 1), 50, "km", "True"},     {1, QDate(2026, 6, 1), 550, "km", "False"},
+            {3, QDate(2026, 1, 5), 500, "h", "False"},    {3, QDate(2026, 9, 5), 540, "h", "False"},
+            {3, QDate(2026, 10, 5), 530, "h", "False"},   {4, QDate(2025, 12, 1), 1000, "km", "False"},
+            {4, QDate(2026, 2, 1), 8000, "km", "False"}};
+        int key = 0;
+        for (const auto& [vehicle, date, value, unit, replaced] : readings)
+            folder.f.check->execute(
+                "insert into RELEVE_COMPTEUR (ID_RELEVE, ID_VEHICULE, DATE_RELEVE, "
+                "VALEUR_RELEVE, UNITE_RELEVE, REMPLACEMENT) values (:k, :v, :d, :m, :u, :r)",
+                {{"k", ++key}, {"v", vehicle}, {"d", date}, {"m", value}, {"u", unit}, {"r", replaced}});
+        const CostRequest asked = request(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        const CostFigures figures =
+            reports::computeCostFigures(folder.f.connection(), asked, reports::FolderMeterUsage());
+        const Expected e = folder.expected(asked);
+        QCOMPARE(figures.usage.size(), 2); // vehicle 4: one reading in the period
+        QCOMPARE(figures.usage[0].vehicle, 1);
+        QCOMPARE(figures.usage[0].unit, QString("km"));
+        QCOMPARE(figures.usage[0].perUnit(), double(e.vehicles.at(1).first) / 100 / 2500);
+        QCOMPARE(figures.usage[1].vehicle, 3);
+        QCOMPARE(figures.usage[1].unit, QString("h"));
+        QCOMPARE(figures.usage[1].perUnit(), double(e.vehicles.at(3).first) / 100 / 40);
+    }
+
     void dashboardEntryFollowsTheStatisticsRight_data() {
         QTest::addColumn<QString>("right");
         QTest::addColumn<bool>("opens");
