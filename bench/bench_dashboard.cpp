@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             {"figures, all ten years", {today.addYears(-11), today, {}, reports::AmountBasis::WithVat}},
         };
         std::printf("Cost dashboard on %s\n", qPrintable(args[1]));
-        const reports::NoMeterUsage meters;
+        const reports::FolderMeterUsage meters; // the program's own readings query
         for (const Case& test : cases) {
             QVector<double> times;
             QVector<double> processor;

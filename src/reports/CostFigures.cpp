@@ -256,7 +256,7 @@ QString FolderMeterUsage::sql(const da::Connection&) const {
         "select ID_VEHICULE, sum(RISE) as USAGE, UNITE_RELEVE as UNIT from ("
         "select ID_VEHICULE, UNITE_RELEVE, REMPLACEMENT, VALEUR_RELEVE - lag(VALEUR_RELEVE) over "
         "(partition by ID_VEHICULE, UNITE_RELEVE order by DATE_RELEVE, ID_RELEVE) as RISE "
-        "from RELEVE_COMPTEUR where DATE_RELEVE between :USE_FROM and :USE_TO) "
+        "from RELEVE_COMPTEUR where DATE_RELEVE between :USE_FROM and :USE_TO) r "
         "where RISE > 0 and REMPLACEMENT <> 'True' group by ID_VEHICULE, UNITE_RELEVE");
 }
 

@@ -172,15 +172,35 @@ private slots:
         addBulk(*connection, 20000);
         DatabaseService::copy(connection->databaseName(), path("A.fdb"));
         DatabaseService::validate(path("A.fdb"));
+        // A page of rows a few pages after the table's first pointer page (found in the copy's own
+        // catalogue: where the rows lie depends on the schema), made to say it holds a blob. The
+        // engine does not survive validating pages broken at random.
+        qint64 pageSize = 0;
+        qint64 pointerPage = 0;
+        {
+            Connection copy;
+            copy.open(path("A.fdb"));
+            pageSize = copy.select("select MON$PAGE_SIZE from MON$DATABASE").rows.at(0)[0].toLongLong();
+            pointerPage =
+                copy.select("select first 1 p.RDB$PAGE_NUMBER from RDB$PAGES p join RDB$RELATIONS r "
+                            "on r.RDB$RELATION_ID = p.RDB$RELATION_ID where r.RDB$RELATION_NAME = "
+                            "'BULK_TEST' and p.RDB$PAGE_TYPE = 4 order by p.RDB$PAGE_SEQUENCE")
+                    .rows.at(0)[0]
+                    .toLongLong();
+            copy.close();
+        }
+        QVERIFY(pageSize > 0 && pointerPage > 0);
         QByteArray bytes = fileBytes(path("A.fdb"));
-        // Past the catalogue, in the pages of the rows.
-        bytes.replace(int(bytes.size() * 3 / 4) + 200, 400, QByteArray(400, char(0xFF)));
+        const qint64 dataPage = (pointerPage + 4) * pageSize;
+        QCOMPARE(int(bytes.at(dataPage)), 5); // a data page
+        bytes[dataPage] = char(8);            // a blob page
         QVERIFY(writeFile(path("A.fdb"), bytes));
         try {
             DatabaseService::validate(path("A.fdb"));
             QFAIL("a damaged page passed the validation");
         } catch (const DbError& error) {
-            QVERIFY2(error.message().contains("validation", Qt::CaseInsensitive),
+            QVERIFY2(error.kind() == DbError::Kind::Damaged ||
+                         error.message().contains("validation", Qt::CaseInsensitive),
                      qPrintable(error.message()));
         }
     }

@@ -68,6 +68,11 @@ private slots:
                         "RDB$VIEW_BLR is null and RDB$RELATION_NAME not starting with 'JOURNAL_' order by 1")
                  .rows)
             folderTables << row[0].toString();
+        // The tables of what is due come in a later step than the journal's and are not journalled
+        // yet: their triggers would have to come with that step.
+        for (const char* planning :
+             {"ENTRETIEN_EFFECTUE", "OPTION_PREVISION", "PLAN_ENTRETIEN", "RELEVE_COMPTEUR"})
+            QVERIFY2(folderTables.removeOne(QString::fromLatin1(planning)), planning);
         QStringList listed;
         for (const journal::JournalTable& table : journal::journalTables())
             listed << table.name;

@@ -368,12 +368,12 @@ private slots:
             {3, QDate(2026, 1, 5), 500, "h", "False"},    {3, QDate(2026, 9, 5), 540, "h", "False"},
             {3, QDate(2026, 10, 5), 530, "h", "False"},   {4, QDate(2025, 12, 1), 1000, "km", "False"},
             {4, QDate(2026, 2, 1), 8000, "km", "False"}};
-        int key = 0;
+        folder.f.check->execute("delete from RELEVE_COMPTEUR"); // the sample's own
         for (const auto& [vehicle, date, value, unit, replaced] : readings)
             folder.f.check->execute(
-                "insert into RELEVE_COMPTEUR (ID_RELEVE, ID_VEHICULE, DATE_RELEVE, "
-                "VALEUR_RELEVE, UNITE_RELEVE, REMPLACEMENT) values (:k, :v, :d, :m, :u, :r)",
-                {{"k", ++key}, {"v", vehicle}, {"d", date}, {"m", value}, {"u", unit}, {"r", replaced}});
+                "insert into RELEVE_COMPTEUR (ID_VEHICULE, DATE_RELEVE, VALEUR_RELEVE, "
+                "UNITE_RELEVE, REMPLACEMENT) values (:v, :d, :m, :u, :r)",
+                {{"v", vehicle}, {"d", date}, {"m", value}, {"u", unit}, {"r", replaced}});
         const CostRequest asked = request(QDate(2026, 1, 1), QDate(2026, 12, 31));
         const CostFigures figures =
             reports::computeCostFigures(folder.f.connection(), asked, reports::FolderMeterUsage());
