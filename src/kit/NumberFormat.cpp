@@ -51,6 +51,13 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
         return {};
     if (!format.isEmpty() && isNumeric(value))
         return formatNumber(value.toDouble(), format, locale);
+    // A quantity of 2.5 reads 2,5 beside amounts written 3086,40: the locale's decimal separator,
+    // every decimal the value has, no thousands separator (as "0.00" shows amounts).
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        QLocale plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        return plain.toString(value.toDouble(), 'f', decimalsToShow(value.toDouble(), 0));
+    }
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return value.toString();
