@@ -42,6 +42,23 @@ QString NumberShaper::operator()(double value) const {
                   : locale_.toString(roundedValue(value, decimals_), 'f', decimals_);
 }
 
+namespace {
+
+// The locale without its thousands separator, made once for a column of cells rather than for
+// each (setting the options copies the locale's data).
+const QLocale& withoutGroups(const QLocale& locale) {
+    thread_local QLocale shaped;
+    thread_local QLocale plain;
+    if (!(shaped == locale) || !(plain.numberOptions() & QLocale::OmitGroupSeparator)) {
+        shaped = locale;
+        plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return plain;
+}
+
+} // namespace
+
 bool isNumeric(const QVariant& value) {
     return sheets::isNumber(value);
 }
@@ -54,9 +71,8 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
     // A quantity of 2.5 reads 2,5 beside amounts written 3086,40: the locale's decimal separator,
     // every decimal the value has, no thousands separator (as "0.00" shows amounts).
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        QLocale plain = locale;
-        plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        return plain.toString(value.toDouble(), 'f', decimalsToShow(value.toDouble(), 0));
+        const double number = value.toDouble();
+        return withoutGroups(locale).toString(number, 'f', decimalsToShow(number, 0));
     }
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
