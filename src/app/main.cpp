@@ -5,6 +5,7 @@
 #include "dataaccess/DbError.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
+#include "kit/ProgramLocale.h"
 #include "report/DesignerHook.h"
 #include "shell/NC.h"
 #include "shell/ScreenOpeners.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 #include <cstring>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("REPARATION"));
     QApplication::setDesktopFileName(QStringLiteral("fr.parc.reparation"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/packaging/icons/reparation-256.png")));
-    QLocale::setDefault(QLocale::system());
+    kit::applyProgramLocale();
     loadFrenchTranslation(app);
 
     QCommandLineParser parser;

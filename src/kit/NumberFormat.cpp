@@ -77,6 +77,23 @@ QString NumberShaper::operator()(double value) const {
                   : withDecimals(locale_, roundedValue(value, mostDecimals_), leastDecimals_, mostDecimals_);
 }
 
+namespace {
+
+// The locale without its thousands separator, made once for a column of cells rather than for
+// each (setting the options copies the locale's data).
+const QLocale& withoutGroups(const QLocale& locale) {
+    thread_local QLocale shaped;
+    thread_local QLocale plain;
+    if (!(shaped == locale) || !(plain.numberOptions() & QLocale::OmitGroupSeparator)) {
+        shaped = locale;
+        plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return plain;
+}
+
+} // namespace
+
 bool isNumeric(const QVariant& value) {
     return sheets::isNumber(value);
 }
@@ -86,6 +103,12 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
         return {};
     if (!format.isEmpty() && isNumeric(value))
         return formatNumber(value.toDouble(), format, locale);
+    // A quantity of 2.5 reads 2,5 beside amounts written 3086,40: the locale's decimal separator,
+    // every decimal the value has, no thousands separator (as "0.00" shows amounts).
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double number = value.toDouble();
+        return withoutGroups(locale).toString(number, 'f', decimalsToShow(number, 0));
+    }
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return value.toString();

@@ -13,7 +13,8 @@ namespace kit {
 // the decimal number it stands for (kit/Money.h): 5800.205 shows "5800,21". An empty format
 // leaves a value as the locale writes it.
 QString formatNumber(double value, const QString& format, const QLocale& locale = QLocale());
-// A cell's text: numbers through the format, other values as they are, null as "".
+// A cell's text: numbers through the format; without one, a decimal number with the locale's
+// decimal separator and every decimal it has (2,5) and other values as they are; null as "".
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale = QLocale());
 bool isNumeric(const QVariant& value);
 
