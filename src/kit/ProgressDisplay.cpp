@@ -32,8 +32,7 @@ bool ProgressDisplay::step(int done) {
         if (total_ > 0)
             dialog_->setValue(qBound(0, done, total_));
         else if (done >= 0)
-            dialog_->setLabelText(label_ + '
-' + QLocale().toString(done));
+            dialog_->setLabelText(label_ + '\n' + QLocale().toString(done));
     }
     // Until the dialog is up, nothing the user does may start other work meanwhile.
     QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
