@@ -17,16 +17,16 @@ using namespace backups;
 namespace {
 
 // "v3" a backup verified three days before now, "f3" one whose check failed, "v3h" three hours.
-QList<BackupEntry> entries(const QDateTime& now, const QStringList& specs) {
+QList<BackupEntry> entries(const QDateTime& now, const QStringList& codes) {
     QList<BackupEntry> list;
-    for (const QString& spec : specs) {
+    for (const QString& code : codes) {
         BackupEntry entry;
-        const bool hours = spec.endsWith('h');
-        const int amount = spec.mid(1, spec.size() - 1 - (hours ? 1 : 0)).toInt();
+        const bool hours = code.endsWith('h');
+        const int amount = code.mid(1, code.size() - 1 - (hours ? 1 : 0)).toInt();
         entry.taken = hours ? now.addSecs(-3600 * amount) : now.addDays(-amount);
-        entry.file = spec;
+        entry.file = code;
         entry.verification.result =
-            spec.startsWith('v') ? Verification::Result::Passed : Verification::Result::Failed;
+            code.startsWith('v') ? Verification::Result::Passed : Verification::Result::Failed;
         list.prepend(entry); // oldest first
     }
     std::sort(list.begin(), list.end(),
