@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
@@ -225,6 +226,7 @@ private:
     [[noreturn]] static void verificationFailed(const QString& subject, const QString& scratch,
                                                 const da::DbError& error, const QString& afterwards);
     [[noreturn]] void backupFailed(const da::DbError& error) const;
+    [[noreturn]] void scratchFull() const;
     // Puts the restored copy in place under its final name, never over an existing file.
     static int placeRestored(const QString& restored, const QString& target);
     void recordVerification(BackupJournal& journal, const Verification& verification);
@@ -321,14 +323,18 @@ void Run::verificationFailed(const QString& subject, const QString& scratch, con
                 tr("la sauvegarde n'a pas passé le contrôle"), true};
 }
 
+void Run::scratchFull() const {
+    throw Ended{Outcome::Failed,
+                tr("Le dossier de vérification %1 est plein : la sauvegarde n'a pas pu être faite. Les "
+                   "sauvegardes précédentes restent en place.")
+                    .arg(scratchFolder()),
+                tr("dossier de vérification plein")};
+}
+
 void Run::backupFailed(const da::DbError& error) const {
     checkStop();
     if (isDiskFull(error))
-        throw Ended{Outcome::Failed,
-                    tr("Le dossier de vérification %1 est plein : la sauvegarde n'a pas pu être faite. Les "
-                       "sauvegardes précédentes restent en place.")
-                        .arg(scratchFolder()),
-                    tr("dossier de vérification plein")};
+        scratchFull();
     if (isEngineGone(error))
         throw Ended{
             Outcome::Failed,
@@ -535,6 +541,12 @@ void Run::backup() {
             ? QFileInfo(request_.databaseName.mid(host_.isEmpty() ? 0 : host_.size() + 1)).size()
             : 0;
     const qint64 expected = !primary.entries().isEmpty() ? primary.entries().last().size : liveSize / 2;
+    // The backup and its restored copy both go to the scratch folder. The engine does not always
+    // come back from a disk that fills under its restore (it keeps the partial file, and may
+    // fail later on it): a folder without room for both is refused before anything starts.
+    const QStorageInfo room(scratch->path());
+    if (liveSize > 0 && room.isValid() && room.bytesAvailable() < liveSize + expected)
+        scratchFull();
 
     // The engine writes the backup on a thread of its own while its restore takes the bytes as
     // they come: the check runs beside the backup instead of after it.

@@ -232,9 +232,10 @@ private slots:
     }
 
     // "Tous les Fiches" on a large folder shows its progress; cancelled, it leaves the orders
-    // listed before, and the listing kept for later re-reads is that one too.
+    // listed before, and the listing kept for later re-reads is that one too. The folder is
+    // large enough for the listing to outlast the progress dialog's delay on a fast machine.
     void cancelledListingKeepsThePreviousOne() {
-        f->check->execute("execute block as declare i integer = 0; begin while (i < 25000) do begin "
+        f->check->execute("execute block as declare i integer = 0; begin while (i < 100000) do begin "
                           "insert into REPARATION (ID_REPARATION, DATE_BON_COMMANDE, INT_EXT) values "
                           "(100000 + :i, '2020-01-01', 'interne'); i = i + 1; end end");
         addOrder(1000, QDate(2031, 1, 1));
