@@ -3,6 +3,7 @@
 #include "kit/Background.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,6 +61,40 @@ inline QPushButton* barButton(const QString& name, const QString& caption, QWidg
     button->setDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// The bar of an entry window: Nouveau and Modifier while the user browses, Valider and Annuler
+// while a record is entered, Fermer closing the window.
+struct EntryBar {
+    QFrame* frame = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* modify = nullptr;
+    QPushButton* save = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* close = nullptr;
+
+    void showEntering(bool entering) const {
+        add->setVisible(!entering);
+        modify->setVisible(!entering);
+        save->setVisible(entering);
+        cancel->setVisible(entering);
+        close->setVisible(!entering);
+    }
+};
+
+inline EntryBar entryBar(const QString& title, QDialog* window) {
+    EntryBar bar;
+    QHBoxLayout* row = nullptr;
+    bar.frame = commandBar(QStringLiteral("buttonBar"), title, window, &row);
+    bar.add = barButton(QStringLiteral("cxButtonNouveau"), QObject::tr("Nouveau"), bar.frame);
+    bar.modify = barButton(QStringLiteral("cxButtonModifier"), QObject::tr("Modifier"), bar.frame);
+    bar.save = barButton(QStringLiteral("cxButtonValider"), QObject::tr("Valider"), bar.frame);
+    bar.cancel = barButton(QStringLiteral("cxButtonAnnuler"), QObject::tr("Annuler"), bar.frame);
+    bar.close = barButton(QStringLiteral("cxButtonFermer"), QObject::tr("Fermer"), bar.frame);
+    for (QPushButton* button : {bar.add, bar.modify, bar.save, bar.cancel, bar.close})
+        row->addWidget(button);
+    QObject::connect(bar.close, &QPushButton::clicked, window, &QDialog::close);
+    return bar;
 }
 
 // A caption over its box, the caption being the box's buddy.

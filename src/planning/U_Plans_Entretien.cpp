@@ -136,21 +136,12 @@ void TF_Plans_Entretien::buildLayout() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    QHBoxLayout* row = nullptr;
-    QFrame* bar = planningLook::commandBar(QStringLiteral("buttonBar"), tr("PLANS D'ENTRETIEN"), this, &row);
-    newButton_ = planningLook::barButton(QStringLiteral("cxButtonNouveau"), tr("Nouveau"), bar);
-    modifyButton_ = planningLook::barButton(QStringLiteral("cxButtonModifier"), tr("Modifier"), bar);
-    saveButton_ = planningLook::barButton(QStringLiteral("cxButtonValider"), tr("Valider"), bar);
-    cancelButton_ = planningLook::barButton(QStringLiteral("cxButtonAnnuler"), tr("Annuler"), bar);
-    closeButton_ = planningLook::barButton(QStringLiteral("cxButtonFermer"), tr("Fermer"), bar);
-    for (QPushButton* button : {newButton_, modifyButton_, saveButton_, cancelButton_, closeButton_})
-        row->addWidget(button);
-    connect(newButton_, &QPushButton::clicked, this, &TF_Plans_Entretien::newPlan);
-    connect(modifyButton_, &QPushButton::clicked, this, &TF_Plans_Entretien::modifyPlan);
-    connect(saveButton_, &QPushButton::clicked, this, &TF_Plans_Entretien::save);
-    connect(cancelButton_, &QPushButton::clicked, this, &TF_Plans_Entretien::cancel);
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
-    layout->addWidget(bar);
+    bar_ = planningLook::entryBar(tr("PLANS D'ENTRETIEN"), this);
+    connect(bar_.add, &QPushButton::clicked, this, &TF_Plans_Entretien::newPlan);
+    connect(bar_.modify, &QPushButton::clicked, this, &TF_Plans_Entretien::modifyPlan);
+    connect(bar_.save, &QPushButton::clicked, this, &TF_Plans_Entretien::save);
+    connect(bar_.cancel, &QPushButton::clicked, this, &TF_Plans_Entretien::cancel);
+    layout->addWidget(bar_.frame);
 
     entryPanel_ = planningLook::colouredFrame(QStringLiteral("entryPanel"), planningLook::panel, this);
     auto* grid = new QGridLayout(entryPanel_);
@@ -405,11 +396,7 @@ void TF_Plans_Entretien::showState(kit::EntryController::State state, kit::Entry
              marginHoursBox_, marginDaysBox_, partButton_, clearPartButton_, noteBox_})
         box->setEnabled(entering);
     grid_->setLocked(entering);
-    newButton_->setVisible(!entering);
-    modifyButton_->setVisible(!entering);
-    saveButton_->setVisible(entering);
-    cancelButton_->setVisible(entering);
-    closeButton_->setVisible(!entering);
+    bar_.showEntering(entering);
     deleteButton_->setEnabled(!entering);
     if (entering && previous == State::Browsing)
         labelBox_->setFocus(Qt::OtherFocusReason);

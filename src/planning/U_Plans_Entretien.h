@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/EntryController.h"
+#include "planning/PlanningLook.h"
 #include "planning/Plans.h"
 
 #include <QDialog>
@@ -93,10 +94,6 @@ private:
     QLineEdit* kilometresPerDayBox_ = nullptr;
     QLineEdit* hoursPerDayBox_ = nullptr;
     kit::Grid* grid_ = nullptr;
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
+    planningLook::EntryBar bar_;
     QPushButton* deleteButton_ = nullptr;
 };

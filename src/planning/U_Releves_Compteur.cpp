@@ -96,22 +96,12 @@ void TF_Releves_Compteur::buildLayout() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    QHBoxLayout* row = nullptr;
-    QFrame* bar =
-        planningLook::commandBar(QStringLiteral("buttonBar"), tr("RELEVÉS DU COMPTEUR"), this, &row);
-    newButton_ = planningLook::barButton(QStringLiteral("cxButtonNouveau"), tr("Nouveau"), bar);
-    modifyButton_ = planningLook::barButton(QStringLiteral("cxButtonModifier"), tr("Modifier"), bar);
-    saveButton_ = planningLook::barButton(QStringLiteral("cxButtonValider"), tr("Valider"), bar);
-    cancelButton_ = planningLook::barButton(QStringLiteral("cxButtonAnnuler"), tr("Annuler"), bar);
-    closeButton_ = planningLook::barButton(QStringLiteral("cxButtonFermer"), tr("Fermer"), bar);
-    for (QPushButton* button : {newButton_, modifyButton_, saveButton_, cancelButton_, closeButton_})
-        row->addWidget(button);
-    connect(newButton_, &QPushButton::clicked, this, &TF_Releves_Compteur::newReading);
-    connect(modifyButton_, &QPushButton::clicked, this, &TF_Releves_Compteur::modifyReading);
-    connect(saveButton_, &QPushButton::clicked, this, &TF_Releves_Compteur::save);
-    connect(cancelButton_, &QPushButton::clicked, this, &TF_Releves_Compteur::cancel);
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
-    layout->addWidget(bar);
+    bar_ = planningLook::entryBar(tr("RELEVÉS DU COMPTEUR"), this);
+    connect(bar_.add, &QPushButton::clicked, this, &TF_Releves_Compteur::newReading);
+    connect(bar_.modify, &QPushButton::clicked, this, &TF_Releves_Compteur::modifyReading);
+    connect(bar_.save, &QPushButton::clicked, this, &TF_Releves_Compteur::save);
+    connect(bar_.cancel, &QPushButton::clicked, this, &TF_Releves_Compteur::cancel);
+    layout->addWidget(bar_.frame);
 
     entryPanel_ = planningLook::colouredFrame(QStringLiteral("entryPanel"), planningLook::panel, this);
     auto* panelLayout = new QVBoxLayout(entryPanel_);
@@ -218,11 +208,7 @@ void TF_Releves_Compteur::showState(kit::EntryController::State state, kit::Entr
         replacementBox_->setEnabled(false);
     }
     grid_->setLocked(entering);
-    newButton_->setVisible(!entering);
-    modifyButton_->setVisible(!entering);
-    saveButton_->setVisible(entering);
-    cancelButton_->setVisible(entering);
-    closeButton_->setVisible(!entering);
+    bar_.showEntering(entering);
     deleteButton_->setEnabled(!entering);
     if (entering && previous == State::Browsing)
         (ordersReading ? static_cast<QWidget*>(meterBox_) : dateBox_)->setFocus(Qt::OtherFocusReason);

@@ -3,6 +3,7 @@
 #include "kit/EntryController.h"
 #include "kit/FieldBinder.h"
 #include "planning/Meter.h"
+#include "planning/PlanningLook.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -82,10 +83,6 @@ private:
     kit::Grid* grid_ = nullptr;
     QChart* chart_ = nullptr;
     QChartView* chartView_ = nullptr;
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
+    planningLook::EntryBar bar_;
     QPushButton* deleteButton_ = nullptr;
 };

@@ -3,9 +3,11 @@
 #include "kit/Background.h"
 
 #include <QColor>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 
@@ -18,6 +20,23 @@ inline const QColor commandBar{255, 228, 81};
 
 inline void fill(QWidget* widget, const QColor& colour) {
     kit::fillBackground(widget, colour);
+}
+
+// The dark title bar of a listing window, opening on a "Retour" button (named backName) that
+// closes the window; what follows the button goes into *row.
+inline QWidget* titleBarWithBack(QWidget* window, const QString& backName, QHBoxLayout** row) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("TitleBar"));
+    fill(bar, titleBar);
+    bar->setFixedHeight(52);
+    *row = new QHBoxLayout(bar);
+    (*row)->setContentsMargins(8, 6, 12, 6);
+    auto* back = new QPushButton(QStringLiteral("Retour"));
+    back->setObjectName(backName);
+    back->setAutoDefault(false);
+    QObject::connect(back, &QPushButton::clicked, window, &QWidget::close);
+    (*row)->addWidget(back);
+    return bar;
 }
 
 inline QIcon searchIcon() {

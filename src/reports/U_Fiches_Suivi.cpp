@@ -96,18 +96,8 @@ TF_Fiches_Suivi::TF_Fiches_Suivi(da::Connection& connection, QWidget* parent)
 }
 
 QWidget* TF_Fiches_Suivi::buildTitleBar() {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("TitleBar"));
-    reportLook::fill(bar, reportLook::titleBar);
-    bar->setFixedHeight(52);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 12, 6);
-
-    auto* back = new QPushButton(QStringLiteral("Retour"));
-    back->setObjectName(QStringLiteral("cxButton2"));
-    back->setAutoDefault(false);
-    connect(back, &QPushButton::clicked, this, &QWidget::close);
-    row->addWidget(back);
+    QHBoxLayout* row = nullptr;
+    QWidget* bar = reportLook::titleBarWithBack(this, QStringLiteral("cxButton2"), &row);
     row->addSpacing(16);
 
     scopeAll_ = new QRadioButton(QStringLiteral("Tous"));

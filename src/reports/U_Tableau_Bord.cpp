@@ -156,17 +156,8 @@ std::pair<QDate, QDate> TF_Tableau_Bord::periodRange(Period period, const QDate&
 // ---- layout ---------------------------------------------------------------------------------
 
 QWidget* TF_Tableau_Bord::buildTitleBar() {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("TitleBar"));
-    reportLook::fill(bar, reportLook::titleBar);
-    bar->setFixedHeight(52);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 12, 6);
-    auto* back = new QPushButton(QStringLiteral("Retour"));
-    back->setObjectName(QStringLiteral("Retour"));
-    back->setAutoDefault(false);
-    connect(back, &QPushButton::clicked, this, &QWidget::close);
-    row->addWidget(back);
+    QHBoxLayout* row = nullptr;
+    QWidget* bar = reportLook::titleBarWithBack(this, QStringLiteral("Retour"), &row);
     row->addStretch();
     auto* title = new QLabel(QStringLiteral("TABLEAU DE BORD"));
     title->setObjectName(QStringLiteral("Title"));
