@@ -9,9 +9,11 @@
 // - "Vérifier le journal" over the million entries (target <= 10 s), with its progress.
 //
 // Usage: bench_journal LARGE.TRV JOURNAL.TRV SCHEMA.SQL [entries]
-//   LARGE.TRV is copied, never changed; JOURNAL.TRV is made when missing.
+//   LARGE.TRV is copied, never changed (the copy is upgraded first when it is of an older
+//   version); JOURNAL.TRV is made when missing.
 
 #include "BenchTiming.h"
+#include "core/SchemaUpgrade.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/DbError.h"
@@ -114,6 +116,11 @@ void benchOrderSaves(const QString& large) {
     if (!QFile::copy(large, copy))
         throw da::DbError(QStringLiteral("cannot copy %1").arg(large));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    // A folder of an older version gets the triggers of this program, as its users' folders do.
+    const SchemaUpgrade::Outcome upgrade = SchemaUpgrade(copy, QStringLiteral("masterkey")).run();
+    if (upgrade.result != SchemaUpgrade::Result::Upgraded &&
+        upgrade.result != SchemaUpgrade::Result::UpToDate)
+        throw da::DbError(QStringLiteral("cannot upgrade the copy: %1").arg(upgrade.detail));
     da::Connection connection;
     connection.open(copy);
     journal::JournalSession::of(connection).setUser(QStringLiteral("KARIM"), false);

@@ -1,5 +1,7 @@
 #include "journal/JournalTriggerScript.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace journal {
@@ -119,6 +121,24 @@ QString JournalTriggerScript::block(const QList<JournalTable>& tables) {
     for (const JournalTable& table : tables)
         text += '\n' + trigger(table);
     return text + '\n' + endMarker() + '\n';
+}
+
+QString JournalTriggerScript::stepBlock(int step) {
+    QList<JournalTable> tables;
+    for (const JournalTable& table : journalTables())
+        if (table.firstStep == step)
+            tables << table;
+    return tables.isEmpty() ? QString() : block(tables);
+}
+
+QString JournalTriggerScript::schemaBlock() {
+    return block(journalTables());
+}
+
+QString JournalTriggerScript::blockFor(const QString& fileName) {
+    static const QRegularExpression stepFile(QStringLiteral("^(\\d{3})_[^/]*\\.sql$"));
+    const QRegularExpressionMatch match = stepFile.match(QFileInfo(fileName).fileName());
+    return match.hasMatch() ? stepBlock(match.captured(1).toInt()) : schemaBlock();
 }
 
 QString JournalTriggerScript::extract(const QString& script) {

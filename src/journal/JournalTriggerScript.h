@@ -10,16 +10,25 @@ namespace journal {
 // after every insert, change and deletion, writing through JOURNAL_ECRIRE. A change writes an
 // entry only when a column's value differs, and only the columns that differ.
 //
-// The text stands between two marker lines in the upgrade step and in db/schema.sql, where
-// it was put by `journal_triggers --write`; a test checks that both still hold what this
-// writes.
+// The text stands between two marker lines in each upgrade step that journals tables and in
+// db/schema.sql, where it was put by `journal_triggers --write`; a test checks that each still
+// holds what this writes for it. A released step is never changed: what this writes for it
+// stays what it wrote then.
 class JournalTriggerScript {
 public:
     static QString beginMarker();
     static QString endMarker();
 
     // The whole block, marker lines included, for the given tables.
-    static QString block(const QList<JournalTable>& tables = journalTables());
+    static QString block(const QList<JournalTable>& tables);
+    // The block of upgrade step `step`: the triggers of the tables it journals first; empty when
+    // it journals none.
+    static QString stepBlock(int step);
+    // db/schema.sql's block: the triggers of every journalled table.
+    static QString schemaBlock();
+    // The block of a script by its file name: an upgrade step's ("002_journal.sql") or, for any
+    // other name, db/schema.sql's.
+    static QString blockFor(const QString& fileName);
     // The trigger of one table (SET TERM lines included).
     static QString trigger(const JournalTable& table);
     static QString triggerName(const QString& table) { return table + QStringLiteral("_AIUD"); }

@@ -38,17 +38,6 @@ SchemaSteps withExtraSteps(const QList<QPair<QString, QString>>& extra) {
     });
 }
 
-// The program's first steps only: a folder of an intermediate version.
-SchemaSteps firstSteps(int count) {
-    QStringList kept;
-    for (const QString& line : SchemaSteps::bundledList().split('\n')) {
-        const QString name = line.trimmed();
-        if (!name.isEmpty() && !name.startsWith('#') && kept.size() < count)
-            kept << name;
-    }
-    return SchemaSteps::parse(kept.join('\n'), &SchemaSteps::bundledScript);
-}
-
 // A step that writes down when it ran: the row "ETAPE n" holds how many steps wrote before it.
 QPair<QString, QString> recordingStep(int number) {
     return {QStringLiteral("%1_trace.sql").arg(number, 3, 10, QChar('0')),
@@ -204,7 +193,8 @@ private slots:
         QFETCH(int, from);
         const QString old = site->addVersion0Folder("ANCIEN.TRV", false);
         if (from > 0)
-            QCOMPARE(SchemaUpgrade(old, "masterkey", firstSteps(from)).run().result, Result::Upgraded);
+            QCOMPARE(SchemaUpgrade(old, "masterkey", TestSite::firstSteps(from)).run().result,
+                     Result::Upgraded);
         QCOMPARE(versionOf("ANCIEN.TRV"), from);
         const SchemaUpgrade::Outcome outcome = SchemaUpgrade(old, "masterkey").run();
         QVERIFY2(outcome.result == Result::Upgraded, qPrintable(outcome.detail));
