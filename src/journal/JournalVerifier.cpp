@@ -104,13 +104,13 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
             walk.unsealedEntry(entryKey);
             entryHere = entries.next();
         } else if (sealHere && (!entryHere || sealKey < entryKey)) {
-            walk.orphanSeal(sealKey, JournalChain::fromText(seals.value(2).toString()));
+            walk.orphanSeal(sealKey, JournalChain::fromText(seals.utf8(2).value_or(QByteArrayView())));
             sealHere = seals.next();
         } else {
             const QVariant previous = seals.value(1);
             walk.sealedEntry(entryKey, JournalChain::content(entries),
                              previous.isNull() ? std::nullopt : std::optional<qint64>(previous.toLongLong()),
-                             JournalChain::fromText(seals.value(2).toString()));
+                             JournalChain::fromText(seals.utf8(2).value_or(QByteArrayView())));
             entryHere = entries.next();
             sealHere = seals.next();
         }
