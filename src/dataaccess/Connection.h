@@ -2,7 +2,6 @@
 
 #include "dataaccess/ColumnStore.h"
 
-#include <QByteArrayView>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -10,7 +9,6 @@
 #include <QVector>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace Firebird {
 class IAttachment;
@@ -170,10 +168,6 @@ public:
     bool next();
     // A value of the current row; text BLOBs come decoded.
     QVariant value(int column) const;
-    // A value of the current row as UTF-8 text, nullopt for a null: for reading many rows of text
-    // with no QString made of each value. Valid until the cursor moves or this column is read so
-    // again. Other types come as the text of their value().
-    std::optional<QByteArrayView> utf8(int column) const;
 
     // A store whose columns take this result's values in their own form, and the current row
     // appended to it straight from the engine's message, with no QVariant in between.

@@ -19,8 +19,6 @@ struct Cursor::State {
     Firebird::IStatement* statement = nullptr;
     Firebird::IResultSet* resultSet = nullptr;
     std::unique_ptr<engine::OutputMessage> output;
-    // Where utf8() keeps the values that are not in the message as they are: one per column.
-    std::vector<QByteArray> scratch;
 
     engine::BlobReader blobs() { return {status, attachment, transaction}; }
 
@@ -137,17 +135,6 @@ bool Cursor::next() {
 QVariant Cursor::value(int column) const {
     try {
         return state_->output->value(column, state_->blobs());
-    } catch (const FbException& e) {
-        const_cast<Cursor*>(this)->fail(engine::error(e, sql_));
-    }
-}
-
-std::optional<QByteArrayView> Cursor::utf8(int column) const {
-    try {
-        std::vector<QByteArray>& scratch = state_->scratch;
-        if (scratch.size() != std::size_t(state_->output->columnCount()))
-            scratch.resize(std::size_t(state_->output->columnCount()));
-        return state_->output->utf8(column, state_->blobs(), scratch[std::size_t(column)]);
     } catch (const FbException& e) {
         const_cast<Cursor*>(this)->fail(engine::error(e, sql_));
     }

@@ -397,30 +397,6 @@ QVariant OutputMessage::value(int column, const BlobReader& blobs) const {
     return sink.value;
 }
 
-std::optional<QByteArrayView> OutputMessage::utf8(int column, const BlobReader& blobs,
-                                                  QByteArray& scratch) const {
-    const Field& field = fields_[std::size_t(column)];
-    if (isNull(field))
-        return std::nullopt;
-    const unsigned char* data = buffer_.data() + field.offset;
-    const auto chars = [data](qsizetype skip = 0) { return reinterpret_cast<const char*>(data) + skip; };
-    switch (field.read) {
-    case Read::Varying:
-        return QByteArrayView(chars(sizeof(ISC_USHORT)), load<ISC_USHORT>(data));
-    case Read::Char:
-        return QByteArrayView(chars(), charBytes(field, data));
-    case Read::TextBlob:
-        scratch = blobs.read(load<ISC_QUAD>(data));
-        return QByteArrayView(scratch);
-    default:
-        break;
-    }
-    VariantSink sink;
-    read(field, blobs, sink);
-    scratch = sink.value.toString().toUtf8();
-    return QByteArrayView(scratch);
-}
-
 std::vector<Column> OutputMessage::emptyColumns() const {
     std::vector<Column> columns;
     columns.reserve(fields_.size());

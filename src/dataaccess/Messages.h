@@ -6,10 +6,8 @@
 #include "dataaccess/ColumnStore.h"
 #include "dataaccess/Engine.h"
 
-#include <QByteArrayView>
 #include <QStringList>
 #include <QVector>
-#include <optional>
 #include <vector>
 
 namespace da::engine {
@@ -67,10 +65,6 @@ public:
 
     // A value of the row in the buffer.
     QVariant value(int column, const BlobReader& blobs) const;
-    // A value of the row in the buffer as UTF-8 text, nullopt for a null: a text column's bytes as
-    // the engine gave them, with no QString in between. The view points into the buffer, or into
-    // `scratch` for a blob or a value of another type (its text as QVariant gives it).
-    std::optional<QByteArrayView> utf8(int column, const BlobReader& blobs, QByteArray& scratch) const;
     // Columns ready to take this message's values in their own kinds.
     std::vector<Column> emptyColumns() const;
     // Appends the row in the buffer to such columns, one value each.

@@ -14,44 +14,20 @@ const char* const kSealedColumns[] = {
     "TABLE_FICHE",     "CLE_FICHE",     "ACTION_JOURNAL", "VALEURS",   "VALEURS_LONGUES"};
 
 // A nullable text as "-" or its length in characters, "=" and itself: no two rows read as the
-// same bytes. The text is the engine's UTF-8; one that is not plain ASCII goes through QString
-// as it always has, so that its bytes and its count are those every seal was made with.
-void appendField(QByteArray& bytes, const std::optional<QByteArrayView>& value) {
-    if (!value) {
+// same bytes.
+void appendField(QByteArray& bytes, const QVariant& value) {
+    if (value.isNull()) {
         bytes += '-';
         return;
     }
-    const QByteArrayView text = *value;
-    bool ascii = true;
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        bytes += QByteArray::number(text.size());
-        bytes += '=';
-        bytes += text;
-        return;
-    }
-    const QString decoded = QString::fromUtf8(text);
-    qsizetype characters = decoded.size();
-    for (QChar c : decoded)
+    const QString text = value.toString();
+    qsizetype characters = text.size();
+    for (QChar c : text)
         if (c.isLowSurrogate())
             --characters;
     bytes += QByteArray::number(characters);
     bytes += '=';
-    bytes += decoded.toUtf8();
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    bytes += text.toUtf8();
 }
 
 } // namespace
@@ -73,7 +49,7 @@ QByteArray JournalChain::content(const da::Cursor& cursor) {
     bytes += QByteArray::number(cursor.value(0).toLongLong());
     for (int column = 1; column < kContentColumnCount; ++column) {
         bytes += '|';
-        appendField(bytes, cursor.utf8(column));
+        appendField(bytes, cursor.value(column));
     }
     return bytes;
 }
@@ -90,23 +66,12 @@ QByteArray JournalChain::Sealer::next(const QByteArray& content) {
     return previous_;
 }
 
-QByteArray JournalChain::fromText(QByteArrayView text) {
-    text = text.trimmed();
-    if (text.size() != 64)
-        return {};
-    QByteArray bytes(32, Qt::Uninitialized);
-    for (qsizetype i = 0; i < 32; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return {};
-        bytes[i] = char(high << 4 | low);
-    }
-    return bytes;
-}
-
 QByteArray JournalChain::fromText(const QString& text) {
-    return fromText(QByteArrayView(text.toLatin1()));
+    const QByteArray hex = text.trimmed().toLatin1();
+    if (hex.size() != 64)
+        return {};
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    return bytes.size() == 32 ? bytes : QByteArray();
 }
 
 } // namespace journal

@@ -47,7 +47,6 @@ public:
     // A seal as stored (64 hexadecimal digits) and back; an empty array for a malformed text.
     static QString toText(const QByteArray& seal) { return QString::fromLatin1(seal.toHex()); }
     static QByteArray fromText(const QString& text);
-    static QByteArray fromText(QByteArrayView text);
 };
 
 } // namespace journal

@@ -104,13 +104,13 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
             walk.unsealedEntry(entryKey);
             entryHere = entries.next();
         } else if (sealHere && (!entryHere || sealKey < entryKey)) {
-            walk.orphanSeal(sealKey, JournalChain::fromText(seals.utf8(2).value_or(QByteArrayView())));
+            walk.orphanSeal(sealKey, JournalChain::fromText(seals.value(2).toString()));
             sealHere = seals.next();
         } else {
             const QVariant previous = seals.value(1);
             walk.sealedEntry(entryKey, JournalChain::content(entries),
                              previous.isNull() ? std::nullopt : std::optional<qint64>(previous.toLongLong()),
-                             JournalChain::fromText(seals.utf8(2).value_or(QByteArrayView())));
+                             JournalChain::fromText(seals.value(2).toString()));
             entryHere = entries.next();
             sealHere = seals.next();
         }
