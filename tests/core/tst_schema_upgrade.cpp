@@ -2,6 +2,7 @@
 // one transaction that leaves the folder as it was when anything fails; a newer folder refused
 // untouched; two upgrades at once run one after the other, the second finding the work done.
 #include "FolderSnapshot.h"
+#include "FolderVersions.h"
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
 #include "UpgradeThread.h"
@@ -193,8 +194,7 @@ private slots:
         QFETCH(int, from);
         const QString old = site->addVersion0Folder("ANCIEN.TRV", false);
         if (from > 0)
-            QCOMPARE(SchemaUpgrade(old, "masterkey", TestSite::firstSteps(from)).run().result,
-                     Result::Upgraded);
+            QCOMPARE(SchemaUpgrade(old, "masterkey", firstSteps(from)).run().result, Result::Upgraded);
         QCOMPARE(versionOf("ANCIEN.TRV"), from);
         const SchemaUpgrade::Outcome outcome = SchemaUpgrade(old, "masterkey").run();
         QVERIFY2(outcome.result == Result::Upgraded, qPrintable(outcome.detail));

@@ -1,6 +1,7 @@
 // The journal in the schema: its triggers are the generator's (in the upgrade step and in
 // db/schema.sql alike) and cover every column of every table of the folder; an older folder
 // gets the journal with its upgrade, also while another program works in it.
+#include "FolderVersions.h"
 #include "JournalFixture.h"
 #include "core/Base_agence.h"
 #include "core/SchemaSteps.h"
@@ -166,7 +167,8 @@ private slots:
     // its upgrade: what it held before is not journalled, each write afterwards is, under the
     // record it belongs to, and the chain still seals and verifies.
     void version3FolderJournalsWhatIsDue() {
-        const QString path = site->addFolderOfVersion(3);
+        const QString path = site->addVersion0Folder();
+        QVERIFY(upgradeTo(path, 3));
         {
             da::Connection before;
             before.open(path);

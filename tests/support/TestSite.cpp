@@ -1,6 +1,5 @@
 #include "TestSite.h"
 
-#include "core/SchemaUpgrade.h"
 #include "dataaccess/DatabaseCreator.h"
 
 #include <QDir>
@@ -55,25 +54,6 @@ QString TestSite::addVersion0Folder(const QString& label, bool sample) const {
     const QString target = site().workingFolderPath(label);
     copyWritable(cachedDatabase(sample, true), target);
     return target;
-}
-
-QString TestSite::addFolderOfVersion(int version, const QString& label, bool sample) const {
-    const QString target = addVersion0Folder(label, sample);
-    const SchemaUpgrade::Outcome outcome =
-        SchemaUpgrade(target, QStringLiteral("masterkey"), firstSteps(version)).run();
-    if (outcome.result != SchemaUpgrade::Result::Upgraded)
-        qFatal("cannot bring %s to version %d: %s", qPrintable(label), version, qPrintable(outcome.detail));
-    return target;
-}
-
-SchemaSteps TestSite::firstSteps(int count) {
-    QStringList kept;
-    for (const QString& line : SchemaSteps::bundledList().split('\n')) {
-        const QString name = line.trimmed();
-        if (!name.isEmpty() && !name.startsWith('#') && kept.size() < count)
-            kept << name;
-    }
-    return SchemaSteps::parse(kept.join('\n'), &SchemaSteps::bundledScript);
 }
 
 void TestSite::addTemplateDatabase() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/SchemaSteps.h"
 #include "core/SiteFolder.h"
 #include "dataaccess/Connection.h"
 
@@ -21,12 +20,6 @@ public:
     // data/<label> as the program made working folders before they had a version (version 0): the
     // schema and sample scripts of that program, kept frozen in support/version0/.
     QString addVersion0Folder(const QString& label = QStringLiteral("ANCIEN.TRV"), bool sample = true) const;
-    // data/<label> as the program left it at an intermediate version: a version-0 folder taken
-    // through the program's first `version` upgrade steps.
-    QString addFolderOfVersion(int version, const QString& label = QStringLiteral("ANCIEN.TRV"),
-                               bool sample = true) const;
-    // The program's first `count` upgrade steps only.
-    static SchemaSteps firstSteps(int count);
     // data/REPARATION.FDB (empty schema) and etat/ templates.
     void addTemplateDatabase() const;
 
