@@ -9,12 +9,15 @@
 // - "Vérifier le journal" over the million entries (target <= 10 s), with its progress.
 //
 // Usage: bench_journal LARGE.TRV JOURNAL.TRV SCHEMA.SQL [entries]
-//   LARGE.TRV is copied, never changed; JOURNAL.TRV is made when missing.
+//   LARGE.TRV is copied, never changed (the copy is upgraded first when it is of an older
+//   version); JOURNAL.TRV is made when missing.
 
 #include "BenchTiming.h"
+#include "core/SchemaUpgrade.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/DbError.h"
+#include "journal/JournalListing.h"
 #include "journal/JournalSealer.h"
 #include "journal/JournalSession.h"
 #include "journal/JournalTables.h"
@@ -114,6 +117,11 @@ void benchOrderSaves(const QString& large) {
     if (!QFile::copy(large, copy))
         throw da::DbError(QStringLiteral("cannot copy %1").arg(large));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    // A folder of an older version gets the triggers of this program, as its users' folders do.
+    const SchemaUpgrade::Outcome upgrade = SchemaUpgrade(copy, QStringLiteral("masterkey")).run();
+    if (upgrade.result != SchemaUpgrade::Result::Upgraded &&
+        upgrade.result != SchemaUpgrade::Result::UpToDate)
+        throw da::DbError(QStringLiteral("cannot upgrade the copy: %1").arg(upgrade.detail));
     da::Connection connection;
     connection.open(copy);
     journal::JournalSession::of(connection).setUser(QStringLiteral("KARIM"), false);
@@ -262,10 +270,13 @@ void benchListing(const QString& path) {
     da::Connection connection;
     connection.open(path);
     journal::JournalSession::of(connection).setUser(QStringLiteral("ADMIN"), true);
+    QElapsedTimer opening;
+    opening.start();
     TF_Journal_Modifications window(connection);
     window.resize(1280, 800);
     window.show();
     paintNow(&window);
+    std::printf("  opening the window (its lists of users and workstations) %7.1f ms\n", msSince(opening));
     const int runs =
         qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 7;
     const auto measure = [&](const char* what, const journal::JournalFilter& filter) {
@@ -292,6 +303,15 @@ void benchListing(const QString& path) {
     month.from = QDate(2019, 6, 1);
     month.to = QDate(2019, 6, 30);
     measure("a month", month);
+    // Where a month's time goes: the reading and decoding alone, without the window.
+    QVector<double> reading;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        journal::JournalListing::read(connection, month);
+        reading << msSince(clock);
+    }
+    std::printf("    of which reading and decoding  %7.1f ms (median of %d)\n", median(reading), runs);
     journal::JournalFilter user = month;
     user.user = QStringLiteral("SAMIA");
     measure("a month of one user", user);

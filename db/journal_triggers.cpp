@@ -1,10 +1,12 @@
 // Writes the journal's triggers from the list of journalled tables (src/journal/JournalTables.cpp).
 //
-//   journal_triggers                   prints them
-//   journal_triggers --write FILE...   puts them between the marker lines of each file
+//   journal_triggers                   prints those of db/schema.sql
+//   journal_triggers --write FILE...   puts them between the marker lines of each file: an
+//                                      upgrade step (NNN_what.sql) gets the triggers of the
+//                                      tables it journals first, any other file all of them
 //
-// The upgrade step that brings the journal and db/schema.sql hold them between their marker
-// lines; tests/journal checks that both match what this program writes.
+// The upgrade steps that journal tables and db/schema.sql hold them between their marker
+// lines; tests/journal checks that each matches what this program writes for it.
 #include "journal/JournalTriggerScript.h"
 
 #include <QCoreApplication>
@@ -14,10 +16,9 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString block = journal::JournalTriggerScript::block();
     QStringList files = app.arguments().mid(1);
     if (files.isEmpty()) {
-        std::fputs(block.toUtf8().constData(), stdout);
+        std::fputs(journal::JournalTriggerScript::schemaBlock().toUtf8().constData(), stdout);
         return 0;
     }
     if (files.takeFirst() != QLatin1String("--write") || files.isEmpty()) {
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
         }
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
+            return 1;
+        }
+        const QString block = journal::JournalTriggerScript::blockFor(path);
+        if (block.isEmpty()) {
+            std::fprintf(stderr, "%s: this step journals no table\n", qPrintable(path));
             return 1;
         }
         file.write(journal::JournalTriggerScript::replace(script, block).toUtf8());

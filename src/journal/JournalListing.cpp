@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QMetaType>
+#include <algorithm>
 
 namespace journal {
 
@@ -35,6 +37,30 @@ enum Field {
 QString caption(const QString& table) {
     const JournalTable* known = journalTable(table);
     return known ? known->caption : table;
+}
+
+// "dd/MM/yyyy HH:mm:ss" from the engine's text of a timestamp, "yyyy-MM-dd HH:mm:ss.zzzz": a
+// month of entries would otherwise spend its time in time zone conversions.
+QString whenText(const QString& engineText) {
+    if (engineText.size() < 19)
+        return engineText;
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const QChar* in = engineText.constData();
+    std::copy_n(in + 8, 2, out);
+    out[2] = '/';
+    std::copy_n(in + 5, 2, out + 3);
+    out[5] = '/';
+    std::copy_n(in, 4, out + 6);
+    std::copy_n(in + 10, 9, out + 10);
+    return text;
+}
+
+// A period is read in the order of the date index, which the engine walks as it filters: in the
+// order of the keys it would first sort the month's entries, every column of them, and that
+// sort is most of a month's time. The rows are put newest first afterwards.
+bool readsByDate(const JournalFilter& filter) {
+    return filter.from.isValid() || filter.to.isValid();
 }
 
 } // namespace
@@ -87,9 +113,10 @@ QString JournalListing::sql(const JournalFilter& filter, QVariantHash& params) {
     return QStringLiteral(
                "select J.ID_JOURNAL, J.DATE_JOURNAL, J.NOM_UTILISATEUR, J.NOM_POSTE, J.ADRESSE_POSTE, "
                "J.NOM_TABLE, J.CLE_ENREGISTREMENT, J.TABLE_FICHE, J.CLE_FICHE, J.ACTION_JOURNAL, "
-               "J.VALEURS, J.VALEURS_LONGUES from JOURNAL_MODIFICATION J%1 "
-               "order by J.ID_JOURNAL desc")
-        .arg(where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
+               "J.VALEURS, J.VALEURS_LONGUES, CAST(J.DATE_JOURNAL AS VARCHAR(24)) "
+               "from JOURNAL_MODIFICATION J%1 order by %2")
+        .arg(where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" and ")),
+             readsByDate(filter) ? QStringLiteral("J.DATE_JOURNAL") : QStringLiteral("J.ID_JOURNAL desc"));
 }
 
 std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& connection,
@@ -103,21 +130,34 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
     Rows rows{fields(), da::ColumnStore(types), 0};
     da::Cursor cursor(connection, statement, params);
     QVector<QVariant> row(FieldCount);
+    // Read by date, the rows wait to be put newest first.
+    const bool byDate = readsByDate(filter);
+    QVector<QVector<QVariant>> pending;
+    const auto keep = [&](const QVector<QVariant>& values) {
+        if (byDate)
+            pending.append(values);
+        else
+            rows.store.appendRow(values);
+    };
+    // Most entries are of a handful of tables: each looked up once.
+    QHash<QString, const JournalTable*> tables;
     while (cursor.next()) {
-        const QDateTime when = cursor.value(1).toDateTime();
         const QString table = cursor.value(5).toString();
+        const auto seen = tables.constFind(table);
+        const JournalTable* known =
+            seen != tables.cend() ? *seen : *tables.insert(table, journalTable(table));
         const QString letter = cursor.value(9).toString();
         const std::optional<Action> parsed = letter.isEmpty() ? std::nullopt : actionOf(letter.at(0));
         // An unknown letter (a row altered by hand) shows as it stands, its values undecoded.
         const bool actionKnown = parsed.has_value();
         const Action action = parsed.value_or(Action::Changed);
         row[EntryKey] = cursor.value(0);
-        row[When] = when;
-        row[WhenText] = when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        row[When] = cursor.value(1);
+        row[WhenText] = whenText(cursor.value(12).toString());
         row[User] = cursor.value(2);
         row[Workstation] = workstationText(cursor.value(3).toString(), cursor.value(4).toString());
         row[TableName] = table;
-        row[TableCaption] = caption(table);
+        row[TableCaption] = known ? known->caption : table;
         row[RowKey] = cursor.value(6);
         row[RecordTable] = cursor.value(7);
         row[RecordKey] = cursor.value(8);
@@ -127,16 +167,15 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
         std::optional<QList<ValueChange>> changes;
         if (actionKnown)
             changes = decodeValues(values, action);
-        const JournalTable* known = journalTable(table);
         if (!changes) {
             // Not in the triggers' form: shown as it stands rather than hidden.
             row[Column] = QString();
             row[Before] = QString();
             row[After] = values;
-            rows.store.appendRow(row);
+            keep(row);
         } else if (changes->isEmpty()) {
             row[Column] = row[Before] = row[After] = QVariant(QMetaType::fromType<QString>());
-            rows.store.appendRow(row);
+            keep(row);
         } else if (action != Action::Changed) {
             // A row added or removed takes one line, its values side by side: a month of orders
             // typed would otherwise list some twenty lines for each.
@@ -153,7 +192,7 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
             row[Column] = none;
             row[Before] = added ? none : QVariant(text);
             row[After] = added ? QVariant(text) : none;
-            rows.store.appendRow(row);
+            keep(row);
         } else {
             for (const ValueChange& change : *changes) {
                 const JournalColumn* column = known ? known->column(change.column) : nullptr;
@@ -163,13 +202,19 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
                 const bool secret = column && column->kind == ColumnKind::Secret;
                 row[Before] = secret && change.after ? QString() : displayValue(column, change.before);
                 row[After] = displayValue(column, change.after);
-                rows.store.appendRow(row);
+                keep(row);
             }
         }
         ++rows.entries;
         if (step && rows.entries % 256 == 0 && !step(rows.entries))
             return std::nullopt;
     }
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const QVector<QVariant>& a, const QVector<QVariant>& b) {
+                         return a[EntryKey].toLongLong() > b[EntryKey].toLongLong();
+                     });
+    for (const QVector<QVariant>& values : std::as_const(pending))
+        rows.store.appendRow(values);
     rows.store.squeeze();
     return rows;
 }

@@ -32,6 +32,8 @@ struct JournalTable {
     QString recordTable;
     QString recordKey; // the column holding the record's key
     QList<JournalColumn> columns;
+    // The upgrade step that first journalled the table: its trigger is created there.
+    int firstStep = 2;
 
     bool isKey(const QString& column) const { return key.contains(column); }
     const JournalColumn* column(const QString& name) const;

@@ -1,5 +1,7 @@
 #include "journal/JournalTriggerScript.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace journal {
@@ -63,18 +65,34 @@ QString write(const JournalTable& table, const QString& row, const QString& acti
         .arg(table.name, keyText(table, row), table.recordTable, row, table.recordKey, action);
 }
 
-} // namespace
-
-QString JournalTriggerScript::beginMarker() {
-    return QStringLiteral("-- >>> Déclencheurs du journal, écrits par journal_triggers --write : ne pas "
-                          "modifier à la main.");
+// The key of the row written, from NEW, or from OLD at a deletion.
+QString rowKeyText(const JournalTable& table) {
+    return QStringLiteral("IIF(DELETING, %1, %2)")
+        .arg(keyText(table, QStringLiteral("OLD")), keyText(table, QStringLiteral("NEW")));
 }
 
-QString JournalTriggerScript::endMarker() {
-    return QStringLiteral("-- <<< Fin des déclencheurs du journal.");
+// The entry written straight from the trigger, with what JOURNAL_ECRIRE writes: a procedure call
+// per row costs more than the statement it runs.
+QString inlineWrite(const JournalTable& table) {
+    return QStringLiteral(
+               "    INSERT INTO JOURNAL_MODIFICATION (\n"
+               "        ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, ADRESSE_POSTE, NOM_POSTE, NOM_TABLE,\n"
+               "        CLE_ENREGISTREMENT, TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS, "
+               "VALEURS_LONGUES)\n"
+               "    VALUES (\n"
+               "        NEXT VALUE FOR GEN_JOURNAL_MODIFICATION, CURRENT_TIMESTAMP,\n"
+               "        LEFT(COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'REPARATION_UTILISATEUR'), 'hors "
+               "programme'), 40),\n"
+               "        RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'),\n"
+               "        COALESCE(RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'), RDB$GET_CONTEXT('USER_SESSION', "
+               "'REPARATION_POSTE')),\n"
+               "        '%1', %2, '%3', IIF(DELETING, OLD.%4, NEW.%4), :A,\n"
+               "        IIF(CHAR_LENGTH(:V) <= 1000, :V, NULL), IIF(CHAR_LENGTH(:V) > 1000, :V, NULL));\n")
+        .arg(table.name, rowKeyText(table), table.recordTable, table.recordKey);
 }
 
-QString JournalTriggerScript::trigger(const JournalTable& table) {
+// The changed columns of an update, each "NAME old new;".
+QString changedColumns(const JournalTable& table) {
     QString changes;
     for (const JournalColumn& column : table.columns)
         changes += QStringLiteral("        IF (NEW.%1 IS DISTINCT FROM OLD.%1) THEN\n"
@@ -82,6 +100,49 @@ QString JournalTriggerScript::trigger(const JournalTable& table) {
                                   "                || %3 || ';';\n")
                        .arg(column.name, nullableText(column, QStringLiteral("OLD")),
                             nullableText(column, QStringLiteral("NEW")));
+    return changes;
+}
+
+// The trigger in its current form, created or, for a table journalled by an earlier step, altered.
+QString inlineTrigger(const JournalTable& table, bool alter) {
+    return QStringLiteral("SET TERM ^ ;\n"
+                          "%1 TRIGGER %2%3\n"
+                          "ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100\n"
+                          "AS\n"
+                          "    DECLARE VARIABLE V VARCHAR(8000);\n"
+                          "    DECLARE VARIABLE A CHAR(1);\n"
+                          "BEGIN\n"
+                          "    IF (INSERTING) THEN\n"
+                          "    BEGIN\n"
+                          "        A = 'A';\n"
+                          "        V = %4;\n"
+                          "    END\n"
+                          "    ELSE IF (UPDATING) THEN\n"
+                          "    BEGIN\n"
+                          "        A = 'M';\n"
+                          "        V = '';\n"
+                          "%5"
+                          "        IF (V = '') THEN\n"
+                          "            EXIT;\n"
+                          "    END\n"
+                          "    ELSE\n"
+                          "    BEGIN\n"
+                          "        A = 'S';\n"
+                          "        V = %6;\n"
+                          "    END\n"
+                          "%7"
+                          "END^\n"
+                          "SET TERM ; ^\n")
+        .arg(alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE"),
+             JournalTriggerScript::triggerName(table.name),
+             alter ? QString() : QStringLiteral(" FOR ") + table.name,
+             rowValues(table, QStringLiteral("NEW")), changedColumns(table),
+             rowValues(table, QStringLiteral("OLD")), inlineWrite(table));
+}
+
+// The form step 2 released: each trigger writes through JOURNAL_ECRIRE.
+QString procedureTrigger(const JournalTable& table) {
+    const QString changes = changedColumns(table);
     return QStringLiteral("SET TERM ^ ;\n"
                           "CREATE TRIGGER %1 FOR %2\n"
                           "ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100\n"
@@ -107,18 +168,52 @@ QString JournalTriggerScript::trigger(const JournalTable& table) {
                           "    END\n"
                           "END^\n"
                           "SET TERM ; ^\n")
-        .arg(triggerName(table.name), table.name, rowValues(table, QStringLiteral("NEW")),
+        .arg(JournalTriggerScript::triggerName(table.name), table.name,
+             rowValues(table, QStringLiteral("NEW")),
              write(table, QStringLiteral("NEW"), QStringLiteral("A")), changes,
              write(table, QStringLiteral("NEW"), QStringLiteral("M")),
              rowValues(table, QStringLiteral("OLD")),
              write(table, QStringLiteral("OLD"), QStringLiteral("S")));
 }
 
-QString JournalTriggerScript::block(const QList<JournalTable>& tables) {
-    QString text = beginMarker() + '\n';
-    for (const JournalTable& table : tables)
-        text += '\n' + trigger(table);
-    return text + '\n' + endMarker() + '\n';
+QString wrap(const QString& triggers) {
+    return JournalTriggerScript::beginMarker() + '\n' + triggers + '\n' + JournalTriggerScript::endMarker() +
+           '\n';
+}
+
+} // namespace
+
+QString JournalTriggerScript::beginMarker() {
+    return QStringLiteral("-- >>> Déclencheurs du journal, écrits par journal_triggers --write : ne pas "
+                          "modifier à la main.");
+}
+
+QString JournalTriggerScript::endMarker() {
+    return QStringLiteral("-- <<< Fin des déclencheurs du journal.");
+}
+
+QString JournalTriggerScript::stepBlock(int step) {
+    QString triggers;
+    for (const JournalTable& table : journalTables()) {
+        if (table.firstStep == step)
+            triggers += '\n' + (step < kInlineStep ? procedureTrigger(table) : inlineTrigger(table, false));
+        else if (step == kInlineStep && table.firstStep < step)
+            triggers += '\n' + inlineTrigger(table, true);
+    }
+    return triggers.isEmpty() ? QString() : wrap(triggers);
+}
+
+QString JournalTriggerScript::schemaBlock() {
+    QString triggers;
+    for (const JournalTable& table : journalTables())
+        triggers += '\n' + inlineTrigger(table, false);
+    return wrap(triggers);
+}
+
+QString JournalTriggerScript::blockFor(const QString& fileName) {
+    static const QRegularExpression stepFile(QStringLiteral("^(\\d{3})_[^/]*\\.sql$"));
+    const QRegularExpressionMatch match = stepFile.match(QFileInfo(fileName).fileName());
+    return match.hasMatch() ? stepBlock(match.captured(1).toInt()) : schemaBlock();
 }
 
 QString JournalTriggerScript::extract(const QString& script) {

@@ -7,21 +7,31 @@
 namespace journal {
 
 // The journal's triggers, written from the list of journalled tables: one trigger per table
-// after every insert, change and deletion, writing through JOURNAL_ECRIRE. A change writes an
-// entry only when a column's value differs, and only the columns that differ.
+// after every insert, change and deletion, writing one entry into JOURNAL_MODIFICATION. A change
+// writes an entry only when a column's value differs, and only the columns that differ.
 //
-// The text stands between two marker lines in the upgrade step and in db/schema.sql, where
-// it was put by `journal_triggers --write`; a test checks that both still hold what this
-// writes.
+// The text stands between two marker lines in each upgrade step that writes triggers and in
+// db/schema.sql, where it was put by `journal_triggers --write`; a test checks that each still
+// holds what this writes for it. A released step is never changed: what this writes for it
+// stays what it wrote then. Step 2 wrote the triggers through the procedure JOURNAL_ECRIRE;
+// step 4 rewrote them to insert their entries themselves, which costs a save less.
 class JournalTriggerScript {
 public:
     static QString beginMarker();
     static QString endMarker();
 
-    // The whole block, marker lines included, for the given tables.
-    static QString block(const QList<JournalTable>& tables = journalTables());
-    // The trigger of one table (SET TERM lines included).
-    static QString trigger(const JournalTable& table);
+    // The step from which the triggers write their entries themselves.
+    static constexpr int kInlineStep = 4;
+
+    // The block of upgrade step `step`, marker lines included: the triggers of the tables it
+    // journals first and, at kInlineStep, those of the earlier ones rewritten; empty when it
+    // writes no trigger.
+    static QString stepBlock(int step);
+    // db/schema.sql's block: the triggers of every journalled table.
+    static QString schemaBlock();
+    // The block of a script by its file name: an upgrade step's ("002_journal.sql") or, for any
+    // other name, db/schema.sql's.
+    static QString blockFor(const QString& fileName);
     static QString triggerName(const QString& table) { return table + QStringLiteral("_AIUD"); }
 
     // The block found between the markers of a script, markers included; empty when absent.

@@ -50,15 +50,16 @@ QStringList userNames(const da::Connection& connection) {
     return names;
 }
 
-// The workstations of the latest entries: enough to choose from without reading the whole journal.
+// The workstations of the latest entries (the last 5000 keys): enough to choose from without
+// reading the whole journal. A range of keys, not "the first 5000 in descending order", which
+// the engine could only answer by sorting every entry: seconds on a journal of years.
 QStringList workstationNames(const da::Connection& connection) {
     QStringList names{QString()};
     for (const da::Row& row :
          connection
-             .select(
-                 QStringLiteral("select distinct NOM_POSTE from (select first 5000 NOM_POSTE from "
-                                "JOURNAL_MODIFICATION order by ID_JOURNAL desc) where NOM_POSTE is not null "
-                                "order by 1"))
+             .select(QStringLiteral("select distinct NOM_POSTE from JOURNAL_MODIFICATION where ID_JOURNAL > "
+                                    "gen_id(GEN_JOURNAL_MODIFICATION, 0) - 5000 and NOM_POSTE is not null "
+                                    "order by 1"))
              .rows)
         names << row[0].toString();
     return names;

@@ -2,6 +2,7 @@
 // one transaction that leaves the folder as it was when anything fails; a newer folder refused
 // untouched; two upgrades at once run one after the other, the second finding the work done.
 #include "FolderSnapshot.h"
+#include "FolderVersions.h"
 #include "ScriptedDialogs.h"
 #include "TestSite.h"
 #include "UpgradeThread.h"
@@ -36,17 +37,6 @@ SchemaSteps withExtraSteps(const QList<QPair<QString, QString>>& extra) {
     return SchemaSteps::parse(list, [&scripts](const QString& file) {
         return scripts.contains(file) ? scripts.value(file) : SchemaSteps::bundledScript(file);
     });
-}
-
-// The program's first steps only: a folder of an intermediate version.
-SchemaSteps firstSteps(int count) {
-    QStringList kept;
-    for (const QString& line : SchemaSteps::bundledList().split('\n')) {
-        const QString name = line.trimmed();
-        if (!name.isEmpty() && !name.startsWith('#') && kept.size() < count)
-            kept << name;
-    }
-    return SchemaSteps::parse(kept.join('\n'), &SchemaSteps::bundledScript);
 }
 
 // A step that writes down when it ran: the row "ETAPE n" holds how many steps wrote before it.

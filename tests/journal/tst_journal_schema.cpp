@@ -1,6 +1,7 @@
 // The journal in the schema: its triggers are the generator's (in the upgrade step and in
 // db/schema.sql alike) and cover every column of every table of the folder; an older folder
 // gets the journal with its upgrade, also while another program works in it.
+#include "FolderVersions.h"
 #include "JournalFixture.h"
 #include "core/Base_agence.h"
 #include "core/SchemaSteps.h"
@@ -16,12 +17,19 @@
 
 namespace {
 
-QString stepScript() {
-    for (const SchemaStep& step : SchemaSteps::bundled().all())
-        if (step.file.endsWith("_journal.sql"))
-            return SchemaSteps::bundledScript(step.file);
-    return {};
-}
+// One of each: a reading and a completion of vehicle 1, a plan and the folder's settings of the
+// due list, written and then changed.
+const char* const kPlanningWrites[] = {
+    "insert into RELEVE_COMPTEUR (ID_RELEVE, ID_VEHICULE, DATE_RELEVE, VALEUR_RELEVE, UNITE_RELEVE) "
+    "values (901, 1, date '2024-05-07', 125000, 'km')",
+    "update RELEVE_COMPTEUR set VALEUR_RELEVE = 125400 where ID_RELEVE = 901",
+    "insert into PLAN_ENTRETIEN (ID_PLAN, LIBELLE_PLAN, PORTEE_PLAN, ID_VEHICULE, INTERVALLE_KM) "
+    "values (901, 'Vidange', 'VEHICULE', 1, 10000)",
+    "insert into ENTRETIEN_EFFECTUE (ID_EFFECTUE, ID_VEHICULE, DATE_EFFECTUE, ID_PLAN) "
+    "values (901, 1, date '2024-05-08', 901)",
+    "delete from ENTRETIEN_EFFECTUE where ID_EFFECTUE = 901",
+    "update or insert into OPTION_PREVISION (CLE_USER, OPTI, PARAM) values (0, 'MARGE JOURS', '15')",
+};
 
 } // namespace
 
@@ -44,17 +52,32 @@ private slots:
 
     // The triggers in the upgrade step and in db/schema.sql are what the generator writes today
     // ("journal_triggers --write" puts them back when the list of tables changes).
+    // Each step that journals tables holds the triggers of those, and no other step holds any.
     void triggersAreTheGeneratorsOwn_data() {
         QTest::addColumn<QString>("script");
-        QTest::newRow("upgrade step") << stepScript();
-        QTest::newRow("db/schema.sql") << SiteFolder::schemaScript();
+        QTest::addColumn<QString>("expected");
+        for (const SchemaStep& step : SchemaSteps::bundled().all())
+            QTest::newRow(qPrintable(step.file)) << SchemaSteps::bundledScript(step.file)
+                                                 << journal::JournalTriggerScript::stepBlock(step.number);
+        QTest::newRow("db/schema.sql")
+            << SiteFolder::schemaScript() << journal::JournalTriggerScript::schemaBlock();
     }
     void triggersAreTheGeneratorsOwn() {
         QFETCH(QString, script);
+        QFETCH(QString, expected);
         const QString block = journal::JournalTriggerScript::extract(script);
-        QVERIFY2(!block.isEmpty(), "no marker lines");
-        QVERIFY2(block == journal::JournalTriggerScript::block(),
-                 "the triggers differ from the generator's: run journal_triggers --write");
+        QVERIFY2(block == expected, block.isEmpty()      ? "no marker lines"
+                                    : expected.isEmpty() ? "triggers in a step that journals no table"
+                                                         : "the triggers differ from the generator's: run "
+                                                           "journal_triggers --write");
+    }
+
+    // Every journalled table gets its trigger from one step of the program: none is left to a
+    // step that does not exist.
+    void everyTableHasItsStep() {
+        for (const journal::JournalTable& table : journal::journalTables())
+            QVERIFY2(table.firstStep >= 1 && table.firstStep <= SchemaSteps::bundled().latest(),
+                     qPrintable(table.name));
     }
 
     // The list the triggers are written from names every column of every table of a working
@@ -68,11 +91,6 @@ private slots:
                         "RDB$VIEW_BLR is null and RDB$RELATION_NAME not starting with 'JOURNAL_' order by 1")
                  .rows)
             folderTables << row[0].toString();
-        // The tables of what is due come in a later step than the journal's and are not journalled
-        // yet: their triggers would have to come with that step.
-        for (const char* planning :
-             {"ENTRETIEN_EFFECTUE", "OPTION_PREVISION", "PLAN_ENTRETIEN", "RELEVE_COMPTEUR"})
-            QVERIFY2(folderTables.removeOne(QString::fromLatin1(planning)), planning);
         QStringList listed;
         for (const journal::JournalTable& table : journal::journalTables())
             listed << table.name;
@@ -142,6 +160,52 @@ private slots:
         QCOMPARE(entries[0].changeTexts(), QStringList{"NOM_VEHICULE:Renault Kangoo>Renault Kangoo II"});
         journal::JournalSealer sealer;
         QCOMPARE(sealer.seal(data.connection()), 1);
+        QVERIFY(journal::JournalVerifier::verify(data.connection()).intact());
+    }
+
+    // A folder that already had the journal and what is due gets the journal of what is due with
+    // its upgrade: what it held before is not journalled, each write afterwards is, under the
+    // record it belongs to, and the chain still seals and verifies.
+    void version3FolderJournalsWhatIsDue() {
+        const QString path = site->addVersion0Folder();
+        QVERIFY(upgradeTo(path, 3));
+        {
+            da::Connection before;
+            before.open(path);
+            before.execute("insert into RELEVE_COMPTEUR (ID_RELEVE, ID_VEHICULE, DATE_RELEVE, VALEUR_RELEVE, "
+                           "UNITE_RELEVE) values (900, 1, date '2024-01-10', 120000, 'km')");
+            QCOMPARE(journalAfter(before).size(), 0);
+        }
+        TDataModule1 data;
+        QVERIFY(data.openWorkingFolder("ANCIEN.TRV"));
+        QCOMPARE(SchemaVersion::read(data.connection()), SchemaSteps::bundled().latest());
+        QCOMPARE(journalAfter(data.connection()).size(), 0);
+
+        for (const char* statement : kPlanningWrites)
+            data.connection().execute(QString::fromLatin1(statement));
+        data.connection().execute("update RELEVE_COMPTEUR set OBSERVATION_RELEVE = 'carte carburant' "
+                                  "where ID_RELEVE = 900");
+        QStringList written;
+        for (const JournalEntry& entry : journalAfter(data.connection()))
+            written << QStringList{entry.table,
+                                   entry.key,
+                                   entry.recordTable,
+                                   entry.recordKey,
+                                   entry.action,
+                                   entry.action == "M" ? entry.changeTexts().join(',') : QString()}
+                           .join('|');
+        const QStringList expected{
+            "RELEVE_COMPTEUR|901|VEHICULE|1|A|",
+            "RELEVE_COMPTEUR|901|VEHICULE|1|M|VALEUR_RELEVE:125000.0000000000>125400.0000000000",
+            "PLAN_ENTRETIEN|901|PLAN_ENTRETIEN|901|A|",
+            "ENTRETIEN_EFFECTUE|901|VEHICULE|1|A|",
+            "ENTRETIEN_EFFECTUE|901|VEHICULE|1|S|",
+            "OPTION_PREVISION|0 / MARGE JOURS|OPTION_PREVISION|0|A|",
+            "RELEVE_COMPTEUR|900|VEHICULE|1|M|OBSERVATION_RELEVE:->carte carburant"};
+        QCOMPARE(written, expected);
+
+        journal::JournalSealer sealer;
+        QCOMPARE(sealer.seal(data.connection()), int(expected.size()));
         QVERIFY(journal::JournalVerifier::verify(data.connection()).intact());
     }
 

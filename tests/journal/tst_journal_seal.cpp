@@ -4,6 +4,7 @@
 #include "JournalFixture.h"
 #include "dataaccess/DbError.h"
 #include "dataaccess/Transaction.h"
+#include "journal/JournalChain.h"
 #include "journal/JournalSealer.h"
 #include "journal/JournalVerifier.h"
 #include "journal/SealingService.h"
@@ -52,6 +53,42 @@ class TestJournalSeal : public QObject {
     }
 
 private slots:
+    // The bytes a seal covers stay what they were when the folders out there were sealed: each
+    // column "-" for a null, else its length in characters, "=" and its UTF-8, whatever the
+    // characters (accents, Arabic, outside the basic plane) and wherever the values are kept.
+    void sealedContentIsStable_data() {
+        QTest::addColumn<QVariant>("values");
+        QTest::addColumn<QVariant>("longValues");
+        QTest::addColumn<QByteArray>("expected");
+        const QVariant null(QMetaType::fromType<QString>());
+        const QByteArray head =
+            "7|24=2024-05-07 10:11:12.1230|5=KARIM|-|10=PC-ATELIER|6=PIECES|2=42|6=PIECES|2=42|1=M|";
+        QTest::newRow("plain text") << QVariant("LIB_PIECES 5=Joint9=Joint neuf;") << null
+                                    << head + "31=LIB_PIECES 5=Joint9=Joint neuf;|-";
+        QTest::newRow("accents and Arabic") << QVariant(QString("LIB_PIECES 5=pièce5=ملحقة;")) << null
+                                            << head + QString("26=LIB_PIECES 5=pièce5=ملحقة;|-").toUtf8();
+        QTest::newRow("outside the basic plane") << QVariant(QString("LIB_PIECES 1=🚚1=x;")) << null
+                                                 << head + QString("18=LIB_PIECES 1=🚚1=x;|-").toUtf8();
+        QTest::newRow("long values") << null << QVariant(QString("é").repeated(1200))
+                                     << head + "-|1200=" + QString("é").repeated(1200).toUtf8();
+    }
+    void sealedContentIsStable() {
+        QFETCH(QVariant, values);
+        QFETCH(QVariant, longValues);
+        QFETCH(QByteArray, expected);
+        db->execute(
+            "insert into JOURNAL_MODIFICATION (ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, ADRESSE_POSTE, "
+            "NOM_POSTE, NOM_TABLE, CLE_ENREGISTREMENT, TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS, "
+            "VALEURS_LONGUES) values (7, timestamp '2024-05-07 10:11:12.123', 'KARIM', null, "
+            "'PC-ATELIER', 'PIECES', '42', 'PIECES', '42', 'M', :V, :L)",
+            {{"V", values}, {"L", longValues}});
+        da::Cursor cursor(
+            *db, QString("select %1 from %2 J where J.ID_JOURNAL = 7")
+                     .arg(journal::JournalChain::contentColumns(), journal::JournalChain::entryTable()));
+        QVERIFY(cursor.next());
+        QCOMPARE(journal::JournalChain::content(cursor), expected);
+    }
+
     void init() {
         site = std::make_unique<TestSite>();
         site->addWorkingFolder("ATELIER.TRV", false);

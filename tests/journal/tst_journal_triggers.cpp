@@ -95,6 +95,26 @@ QList<TableCase> tableCases() {
         {"OPTION_STOCK", "insert into OPTION_STOCK (OPTI, PARAM) values ('Archivage sur disk dur', '/srv/a')",
          "Archivage sur disk dur", "OPTION_STOCK", "Archivage sur disk dur",
          "OPTI = 'Archivage sur disk dur'", "PARAM", "'/srv/b'", "/srv/a", "/srv/b", "PARAM:->/srv/a"},
+        // What is due: readings and completions belong to their vehicle.
+        {"RELEVE_COMPTEUR",
+         "insert into RELEVE_COMPTEUR (ID_RELEVE, ID_VEHICULE, DATE_RELEVE, VALEUR_RELEVE, UNITE_RELEVE) "
+         "values (900, 7, date '2024-05-07', 125000, 'km')",
+         "900", "VEHICULE", "7", "ID_RELEVE = 900", "VALEUR_RELEVE", "125400.5", "125000.0000000000",
+         "125400.5000000000", "REMPLACEMENT:->False"},
+        {"PLAN_ENTRETIEN",
+         "insert into PLAN_ENTRETIEN (ID_PLAN, LIBELLE_PLAN, PORTEE_PLAN, TYPE_VEHICULE, INTERVALLE_KM) "
+         "values (900, 'Vidange', 'TYPE', 'Le Vehicule', 10000)",
+         "900", "PLAN_ENTRETIEN", "900", "ID_PLAN = 900", "INTERVALLE_JOURS", "180", "-", "180",
+         "INTERVALLE_KM:->10000"},
+        {"ENTRETIEN_EFFECTUE",
+         "insert into ENTRETIEN_EFFECTUE (ID_EFFECTUE, ID_VEHICULE, DATE_EFFECTUE, ID_PLAN, UTILISATEUR) "
+         "values (900, 7, date '2024-05-07', 3, 'KARIM')",
+         "900", "VEHICULE", "7", "ID_EFFECTUE = 900", "DATE_EFFECTUE", "date '2024-05-09'", "2024-05-07",
+         "2024-05-09", "UTILISATEUR:->KARIM"},
+        {"OPTION_PREVISION",
+         "insert into OPTION_PREVISION (CLE_USER, OPTI, PARAM) values (0, 'MARGE JOURS', '15')",
+         "0 / MARGE JOURS", "OPTION_PREVISION", "0", "CLE_USER = 0 and OPTI = 'MARGE JOURS'", "PARAM", "'30'",
+         "15", "30", "PARAM:->15"},
     };
 }
 
