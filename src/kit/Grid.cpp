@@ -24,7 +24,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -438,6 +440,7 @@ Grid::Grid(QWidget* parent)
     connect(model_, &GridModel::sourceRowsChanged, this, [this] {
         syncing_ = false;
         updateFooter();
+        widenFigureColumns();
         if (dataset())
             followDataset(dataset()->currentRow(), false);
     });
@@ -733,8 +736,71 @@ void Grid::followView(const QModelIndex& current) {
     dataset()->setCurrentRow(model_->sourceRow(current.row()));
 }
 
+void Grid::widenFigureColumns() {
+    figureWidths_.clear();
+    da::Dataset* data = dataset();
+    if (!data || data->count() == 0)
+        return;
+    if (!summaries_.isEmpty())
+        ensureFooter();
+    // The delegate's margins on both sides, and the grid line drawn over the cell's last pixel.
+    const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) +
+                       (view_->showGrid() ? 1 : 0);
+    const QFontMetrics cells(view_->font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics totals(bold);
+    const QList<GridColumn>& all = model_->columns();
+    for (int c = 0; c < all.size(); ++c) {
+        const int field = data->fieldIndex(all[c].field);
+        if (field < 0 || view_->isColumnHidden(c))
+            continue;
+        // The widest figure of a column is that of its largest value, or of its most negative
+        // one with its sign: two texts to measure, whatever the number of rows.
+        int largest = -1;
+        int lowest = -1;
+        double largestValue = 0;
+        double lowestValue = 0;
+        for (int row = 0; row < data->count(); ++row) {
+            const QVariant value = data->value(row, field);
+            if (!value.isValid() || value.isNull())
+                continue;
+            const int type = value.metaType().id();
+            if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong &&
+                type != QMetaType::Float)
+                break; // not a column of figures
+            const double number = value.toDouble();
+            if (largest < 0 || std::abs(number) > largestValue) {
+                largest = row;
+                largestValue = std::abs(number);
+            }
+            if (number < lowestValue) {
+                lowest = row;
+                lowestValue = number;
+            }
+        }
+        if (largest < 0)
+            continue;
+        int needed = cells.horizontalAdvance(model_->displayText(largest, c)) + margin;
+        if (lowest >= 0)
+            needed = std::max(needed, cells.horizontalAdvance(model_->displayText(lowest, c)) + margin);
+        const QString total = summaryTexts_.value(all[c].field.toUpper());
+        if (!total.isEmpty())
+            needed = std::max(needed, totals.horizontalAdvance(total) + 8);
+        figureWidths_.insert(c, needed);
+    }
+    if (autoWidth_) {
+        fitColumns();
+        return;
+    }
+    for (auto it = figureWidths_.cbegin(); it != figureWidths_.cend(); ++it)
+        if (it.value() > header_->sectionSize(it.key()))
+            header_->resizeSection(it.key(), it.value());
+}
+
 void Grid::afterRowsChanged() {
     updateFooter();
+    widenFigureColumns();
     da::Dataset* data = dataset();
     if (!data)
         return;
@@ -854,6 +920,7 @@ void Grid::applyColumnLayout() {
     }
     fitColumns();
     updateFooter();
+    widenFigureColumns();
 }
 
 void Grid::fitColumns() {
@@ -861,6 +928,30 @@ void Grid::fitColumns() {
         return;
     const QList<GridColumn>& all = model_->columns();
     int available = view_->viewport()->width();
+    // Columns of figures narrower in proportion than their widest figure keep that width; the
+    // others share what is left in proportion to their widths.
+    QSet<int> kept;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int room = available;
+        int flexible = 0;
+        for (int c = 0; c < all.size(); ++c) {
+            if (view_->isColumnHidden(c))
+                continue;
+            if (all[c].fixedWidth)
+                room -= all[c].width;
+            else if (kept.contains(c))
+                room -= figureWidths_.value(c);
+            else
+                flexible += all[c].width;
+        }
+        for (int c = 0; c < all.size() && flexible > 0; ++c)
+            if (!view_->isColumnHidden(c) && !all[c].fixedWidth && !kept.contains(c) &&
+                all[c].width * std::max(room, 0) / flexible < figureWidths_.value(c)) {
+                kept.insert(c);
+                changed = true;
+            }
+    }
     int flexible = 0;
     int lastFlexible = -1;
     for (int c = 0; c < all.size(); ++c) {
@@ -868,6 +959,9 @@ void Grid::fitColumns() {
             continue;
         if (all[c].fixedWidth) {
             available -= all[c].width;
+        } else if (kept.contains(c)) {
+            available -= figureWidths_.value(c);
+            header_->resizeSection(c, figureWidths_.value(c));
         } else {
             flexible += all[c].width;
             lastFlexible = c;
@@ -877,7 +971,7 @@ void Grid::fitColumns() {
         return;
     int used = 0;
     for (int c = 0; c < all.size(); ++c) {
-        if (view_->isColumnHidden(c) || all[c].fixedWidth)
+        if (view_->isColumnHidden(c) || all[c].fixedWidth || kept.contains(c))
             continue;
         const int width = c == lastFlexible ? available - used : all[c].width * available / flexible;
         header_->resizeSection(c, qMax(width, 20));
