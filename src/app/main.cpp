@@ -6,6 +6,7 @@
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
 #include "kit/ProgramLocale.h"
+#include "kit/ProgramPalette.h"
 #include "report/DesignerHook.h"
 #include "shell/NC.h"
 #include "shell/ScreenOpeners.h"
@@ -27,6 +28,14 @@ bool asksForSnapshots(int argc, char** argv) {
         if (std::strcmp(argv[i], "--snapshot") == 0 || std::strncmp(argv[i], "--snapshot=", 11) == 0)
             return true;
     return false;
+}
+
+// "1024x600" as a size; an invalid size for anything else.
+QSize snapshotSize(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (parts.size() != 2)
+        return {};
+    return {parts[0].toInt(), parts[1].toInt()};
 }
 
 void loadFrenchTranslation(QApplication& app) {
@@ -57,6 +66,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("fr.parc.reparation"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/packaging/icons/reparation-256.png")));
     kit::applyProgramLocale();
+    kit::applyProgramPalette();
     loadFrenchTranslation(app);
 
     QCommandLineParser parser;
@@ -71,10 +81,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption snapshotOption(
         QStringLiteral("snapshot"), QStringLiteral("Rend chaque fenêtre en DIR/<classe>.png et quitte."),
         QStringLiteral("DIR"));
+    const QCommandLineOption snapshotSizeOption(
+        QStringLiteral("snapshot-size"),
+        QStringLiteral(
+            "Avec --snapshot : rend chaque fenêtre à cette taille (1024x600), comme sur un petit écran."),
+        QStringLiteral("LxH"));
     const QCommandLineOption sampleOption(
         QStringLiteral("sample"),
         QStringLiteral("Crée le dossier d'exemple EXEMPLE.TRV quand le site n'en a aucun."));
-    parser.addOptions({siteOption, roleOption, orgOption, snapshotOption, sampleOption});
+    parser.addOptions({siteOption, roleOption, orgOption, snapshotOption, snapshotSizeOption, sampleOption});
     parser.process(app);
 
     // Snapshots build their own sample site; they only move when --site names a folder.
@@ -106,7 +121,8 @@ int main(int argc, char** argv) {
 
     report::installDesignerAsDefault();
     if (parser.isSet(snapshotOption))
-        return runSnapshotMode(parser.value(snapshotOption), options.organisation);
+        return runSnapshotMode(parser.value(snapshotOption), options.organisation,
+                               snapshotSize(parser.value(snapshotSizeOption)));
 
     shell::TerminationSignals::install();
     kit::ErrorDisplay::run([&] { prepareSite(parser.isSet(sampleOption)); });

@@ -1,6 +1,7 @@
 #include "core/SiteFolder.h"
 
 #include "core/FolderUpgrade.h"
+#include "core/NewFolderFile.h"
 #include "core/SchemaVersion.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseCreator.h"
@@ -48,8 +49,11 @@ QString SiteFolder::sampleScript() {
 void SiteFolder::prepare() const {
     QDir().mkpath(dataDir());
     QDir().mkpath(etatDir());
+    NewFolderFile::removeLeftovers(dataDir(), std::chrono::hours(1));
     if (!QFileInfo::exists(templateDatabase()))
-        da::DatabaseCreator::create(templateDatabase(), {schemaScript()});
+        NewFolderFile::build(templateDatabase(), [](const QString& path) {
+            da::DatabaseCreator::create(path, {schemaScript()});
+        });
     else
         upgradeTemplate();
     copyMissingTemplates();
@@ -76,7 +80,9 @@ void SiteFolder::upgradeTemplate() const {
 
 void SiteFolder::createSampleFolder(const QString& label) const {
     QDir().mkpath(dataDir());
-    da::DatabaseCreator::create(workingFolderPath(label), {schemaScript(), sampleScript()});
+    NewFolderFile::build(workingFolderPath(label), [](const QString& path) {
+        da::DatabaseCreator::create(path, {schemaScript(), sampleScript()});
+    });
 }
 
 void SiteFolder::copyMissingTemplates() const {

@@ -18,9 +18,11 @@ public:
 
     // Creates data/ and etat/ and whatever is missing in them: the template database from the
     // schema, and the starting report templates. Existing files are never replaced; a template
-    // database of an older version is upgraded (after a backup, as a working folder is).
+    // database of an older version is upgraded (after a backup, as a working folder is). What an
+    // interrupted build left in data/ an hour ago or more is removed.
     void prepare() const;
-    // A new working folder filled with the sample data (schema plus sample rows).
+    // A new working folder filled with the sample data (schema plus sample rows), built under a
+    // hidden name and renamed into place once complete; an existing folder is never replaced.
     void createSampleFolder(const QString& label) const;
 
     // The folder of the archives, in the site: those made at the server's quit and the backups

@@ -9,7 +9,10 @@
 #include "kit/ProgressDisplay.h"
 #include "sheets/XlsxWriter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -19,10 +22,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -30,9 +37,45 @@ namespace kit {
 
 // The column headers, with the filter row drawn under them when it is shown: one box over
 // the whole width, or one cell under each visible column.
+// The band of filter boxes over the header. Screen readers are given the boxes shown only: the
+// cells of hidden columns, or of the other filter mode, are not there to be read.
+void installGridAccessibility();
+
+class FilterStrip : public QWidget {
+public:
+    explicit FilterStrip(QWidget* parent) : QWidget(parent) { installGridAccessibility(); }
+    QList<QWidget*> shownBoxes() const {
+        QList<QWidget*> shown;
+        for (QObject* child : children())
+            if (auto* box = qobject_cast<QWidget*>(child); box && !box->isHidden())
+                shown.append(box);
+        return shown;
+    }
+};
+
+class FilterStripAccessible : public QAccessibleWidget {
+public:
+    explicit FilterStripAccessible(FilterStrip* strip) : QAccessibleWidget(strip, QAccessible::Grouping) {}
+    int childCount() const override { return int(strip()->shownBoxes().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> shown = strip()->shownBoxes();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index])
+                                                  : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(strip()->shownBoxes().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    FilterStrip* strip() const { return static_cast<FilterStrip*>(widget()); }
+};
+
 class FilterHeader : public QHeaderView {
 public:
-    explicit FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent), edit_(new QLineEdit(this)) {
+    // The filter boxes live on `strip`, a child of the grid laid over the header's lower band: as
+    // the grid's own children they are in the accessibility tree, which a table's header is not.
+    FilterHeader(QWidget* parent, QWidget* strip)
+        : QHeaderView(Qt::Horizontal, parent), strip_(strip), edit_(new QLineEdit(strip)) {
         edit_->setObjectName(QStringLiteral("filterRow"));
         edit_->setAccessibleName(tr("Filtre de la liste"));
         edit_->setClearButtonEnabled(true);
@@ -71,13 +114,18 @@ public:
         return size;
     }
 
+    QWidget* strip() const { return strip_; }
+
     void placeEditors() {
         const int top = height() - filterHeight();
+        strip_->setVisible(filterVisible_ && isVisibleTo(strip_->parentWidget()));
+        // The strip covers the band exactly, so that it clips a box of a column scrolled half out.
+        strip_->setGeometry(
+            QRect(mapTo(strip_->parentWidget(), QPoint(0, top)), QSize(width(), filterHeight())));
+        strip_->raise();
         edit_->setVisible(filterVisible_ && !perColumn_);
-        if (edit_->isVisibleTo(this)) {
-            edit_->setGeometry(0, top, width(), filterHeight());
-            edit_->raise();
-        }
+        if (!edit_->isHidden())
+            edit_->setGeometry(0, 0, width(), filterHeight());
         QLineEdit* first = nullptr;
         int firstVisual = count();
         for (int c = 0; c < cells_.size(); ++c) {
@@ -86,8 +134,7 @@ public:
             cell->setVisible(shown);
             if (!shown)
                 continue;
-            cell->setGeometry(sectionViewportPosition(c), top, sectionSize(c), filterHeight());
-            cell->raise();
+            cell->setGeometry(sectionViewportPosition(c), 0, sectionSize(c), filterHeight());
             if (visualIndex(c) < firstVisual) {
                 firstVisual = visualIndex(c);
                 first = cell;
@@ -106,10 +153,23 @@ protected:
         QHeaderView::resizeEvent(event);
         placeEditors();
     }
+    void moveEvent(QMoveEvent* event) override {
+        QHeaderView::moveEvent(event);
+        placeEditors();
+    }
+    void showEvent(QShowEvent* event) override {
+        QHeaderView::showEvent(event);
+        placeEditors();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QHeaderView::hideEvent(event);
+        placeEditors();
+    }
 
 private:
     int filterHeight() const { return edit_->sizeHint().height(); }
 
+    QWidget* strip_;
     QLineEdit* edit_;
     QVector<QLineEdit*> cells_;
     QString prompt_;
@@ -156,11 +216,32 @@ class GridFooter : public QWidget {
 public:
     GridFooter(QTableView* view, std::function<void()> beforePaint, QWidget* parent)
         : QWidget(parent), view_(view), beforePaint_(std::move(beforePaint)) {
+        installGridAccessibility();
         setObjectName(QStringLiteral("footer"));
         setFixedHeight(fontMetrics().height() + 8);
         setAutoFillBackground(true);
     }
     void setTexts(const QHash<int, QString>& texts) { texts_ = texts; }
+    QTableView* view() const { return view_; }
+    // The columns that show a figure, in the order they stand, each with its figure.
+    QList<std::pair<int, QString>> shownTexts() const {
+        beforePaint_();
+        QList<std::pair<int, QString>> shown;
+        for (auto it = texts_.cbegin(); it != texts_.cend(); ++it)
+            if (!view_->isColumnHidden(it.key()))
+                shown.append({it.key(), it.value()});
+        const QHeaderView* header = view_->horizontalHeader();
+        std::sort(shown.begin(), shown.end(), [header](const auto& a, const auto& b) {
+            return header->visualIndex(a.first) < header->visualIndex(b.first);
+        });
+        return shown;
+    }
+    // Where a column's figure is drawn.
+    QRect cellRect(int column) const {
+        const int left = view_->frameWidth() + view_->verticalHeader()->width();
+        return {left + view_->horizontalHeader()->sectionViewportPosition(column), 1,
+                view_->columnWidth(column), height() - 2};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -176,8 +257,7 @@ protected:
         for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
             if (view_->isColumnHidden(it.key()))
                 continue;
-            const int x = left + view_->horizontalHeader()->sectionViewportPosition(it.key());
-            const QRect cell(x, 1, view_->columnWidth(it.key()), height() - 2);
+            const QRect cell = cellRect(it.key());
             painter.setPen(palette().color(QPalette::Mid));
             painter.drawRect(cell.adjusted(0, 0, -1, -1));
             painter.setPen(palette().color(QPalette::ButtonText));
@@ -191,9 +271,135 @@ private:
     QHash<int, QString> texts_;
 };
 
+// A screen reader reads the footer as one figure per column: its name the column's caption, its
+// value the figure as shown.
+class FooterFigureAccessible : public QAccessibleInterface {
+public:
+    FooterFigureAccessible(GridFooter* footer, int column) : footer_(footer), column_(column) {}
+
+    bool isValid() const override { return footer_ && position() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return footer_ ? footer_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(footer_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        if (!footer_)
+            return {};
+        switch (kind) {
+        case QAccessible::Name:
+            return footer_->view()->model()->headerData(column_, Qt::Horizontal).toString();
+        case QAccessible::Value: {
+            const auto shown = footer_->shownTexts();
+            const int at = position();
+            return at >= 0 ? shown[at].second : QString();
+        }
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!footer_)
+            return {};
+        const QRect cell = footer_->cellRect(column_);
+        return {footer_->mapToGlobal(cell.topLeft()), cell.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        state.invisible = !footer_ || !footer_->isVisible();
+        return state;
+    }
+
+    int column() const { return column_; }
+
+private:
+    int position() const {
+        if (!footer_)
+            return -1;
+        const auto shown = footer_->shownTexts();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i].first == column_)
+                return i;
+        return -1;
+    }
+
+    QPointer<GridFooter> footer_;
+    int column_;
+};
+
+class FooterAccessible : public QAccessibleWidget {
+public:
+    explicit FooterAccessible(GridFooter* footer) : QAccessibleWidget(footer, QAccessible::Footer) {}
+    ~FooterAccessible() override {
+        for (QAccessible::Id id : std::as_const(figures_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && QAccessibleWidget::text(kind).isEmpty())
+            return QCoreApplication::translate("kit::Grid", "Totaux");
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return int(footer()->shownTexts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto shown = footer()->shownTexts();
+        if (index < 0 || index >= shown.size())
+            return nullptr;
+        const int column = shown[index].first;
+        auto found = figures_.constFind(column);
+        if (found == figures_.cend())
+            found = figures_.insert(column, QAccessible::registerAccessibleInterface(
+                                                new FooterFigureAccessible(footer(), column)));
+        return QAccessible::accessibleInterface(*found);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* figure = dynamic_cast<const FooterFigureAccessible*>(child);
+        if (!figure)
+            return -1;
+        const auto shown = footer()->shownTexts();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i].first == figure->column())
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* figure = child(i); figure && figure->rect().contains(x, y))
+                return figure;
+        return nullptr;
+    }
+
+private:
+    GridFooter* footer() const { return static_cast<GridFooter*>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> figures_;
+};
+
+QAccessibleInterface* gridPartsAccessibleFactory(const QString&, QObject* object) {
+    if (auto* footer = dynamic_cast<GridFooter*>(object))
+        return new FooterAccessible(footer);
+    if (auto* strip = dynamic_cast<FilterStrip*>(object))
+        return new FilterStripAccessible(strip);
+    return nullptr;
+}
+
+// Before the first strip or footer exists: an interface, once made, stays the object's.
+void installGridAccessibility() {
+    static const bool installed = (QAccessible::installFactory(gridPartsAccessibleFactory), true);
+    Q_UNUSED(installed);
+}
+
 Grid::Grid(QWidget* parent)
     : QWidget(parent), model_(new GridModel(this)), view_(new QTableView(this)),
-      header_(new FilterHeader(view_)) {
+      header_(new FilterHeader(view_, new FilterStrip(this))) {
+    header_->strip()->setObjectName(QStringLiteral("filterStrip"));
+    header_->strip()->setAccessibleName(tr("Ligne de filtre"));
+    header_->strip()->hide();
     view_->setObjectName(QStringLiteral("gridView"));
     view_->setHorizontalHeader(header_);
     view_->setVerticalHeader(new RowIndicator(view_));
@@ -234,6 +440,7 @@ Grid::Grid(QWidget* parent)
     connect(model_, &GridModel::sourceRowsChanged, this, [this] {
         syncing_ = false;
         updateFooter();
+        widenFigureColumns();
         if (dataset())
             followDataset(dataset()->currentRow(), false);
     });
@@ -288,7 +495,7 @@ void Grid::rebuildFilterCells() {
     QVector<QLineEdit*> cells;
     const QList<GridColumn>& all = model_->columns();
     for (int c = 0; c < all.size(); ++c) {
-        auto* cell = new QLineEdit(header_);
+        auto* cell = new QLineEdit(header_->strip());
         cell->setObjectName(QStringLiteral("filter_") + all[c].field);
         cell->setAccessibleName(tr("Filtre %1").arg(all[c].caption));
         cell->setReadOnly(locked_);
@@ -529,8 +736,71 @@ void Grid::followView(const QModelIndex& current) {
     dataset()->setCurrentRow(model_->sourceRow(current.row()));
 }
 
+void Grid::widenFigureColumns() {
+    figureWidths_.clear();
+    da::Dataset* data = dataset();
+    if (!data || data->count() == 0)
+        return;
+    if (!summaries_.isEmpty())
+        ensureFooter();
+    // The delegate's margins on both sides, and the grid line drawn over the cell's last pixel.
+    const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) +
+                       (view_->showGrid() ? 1 : 0);
+    const QFontMetrics cells(view_->font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics totals(bold);
+    const QList<GridColumn>& all = model_->columns();
+    for (int c = 0; c < all.size(); ++c) {
+        const int field = data->fieldIndex(all[c].field);
+        if (field < 0 || view_->isColumnHidden(c))
+            continue;
+        // The widest figure of a column is that of its largest value, or of its most negative
+        // one with its sign: two texts to measure, whatever the number of rows.
+        int largest = -1;
+        int lowest = -1;
+        double largestValue = 0;
+        double lowestValue = 0;
+        for (int row = 0; row < data->count(); ++row) {
+            const QVariant value = data->value(row, field);
+            if (!value.isValid() || value.isNull())
+                continue;
+            const int type = value.metaType().id();
+            if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong &&
+                type != QMetaType::Float)
+                break; // not a column of figures
+            const double number = value.toDouble();
+            if (largest < 0 || std::abs(number) > largestValue) {
+                largest = row;
+                largestValue = std::abs(number);
+            }
+            if (number < lowestValue) {
+                lowest = row;
+                lowestValue = number;
+            }
+        }
+        if (largest < 0)
+            continue;
+        int needed = cells.horizontalAdvance(model_->displayText(largest, c)) + margin;
+        if (lowest >= 0)
+            needed = std::max(needed, cells.horizontalAdvance(model_->displayText(lowest, c)) + margin);
+        const QString total = summaryTexts_.value(all[c].field.toUpper());
+        if (!total.isEmpty())
+            needed = std::max(needed, totals.horizontalAdvance(total) + 8);
+        figureWidths_.insert(c, needed);
+    }
+    if (autoWidth_) {
+        fitColumns();
+        return;
+    }
+    for (auto it = figureWidths_.cbegin(); it != figureWidths_.cend(); ++it)
+        if (it.value() > header_->sectionSize(it.key()))
+            header_->resizeSection(it.key(), it.value());
+}
+
 void Grid::afterRowsChanged() {
     updateFooter();
+    widenFigureColumns();
     da::Dataset* data = dataset();
     if (!data)
         return;
@@ -650,6 +920,7 @@ void Grid::applyColumnLayout() {
     }
     fitColumns();
     updateFooter();
+    widenFigureColumns();
 }
 
 void Grid::fitColumns() {
@@ -657,6 +928,30 @@ void Grid::fitColumns() {
         return;
     const QList<GridColumn>& all = model_->columns();
     int available = view_->viewport()->width();
+    // Columns of figures narrower in proportion than their widest figure keep that width; the
+    // others share what is left in proportion to their widths.
+    QSet<int> kept;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int room = available;
+        int flexible = 0;
+        for (int c = 0; c < all.size(); ++c) {
+            if (view_->isColumnHidden(c))
+                continue;
+            if (all[c].fixedWidth)
+                room -= all[c].width;
+            else if (kept.contains(c))
+                room -= figureWidths_.value(c);
+            else
+                flexible += all[c].width;
+        }
+        for (int c = 0; c < all.size() && flexible > 0; ++c)
+            if (!view_->isColumnHidden(c) && !all[c].fixedWidth && !kept.contains(c) &&
+                all[c].width * std::max(room, 0) / flexible < figureWidths_.value(c)) {
+                kept.insert(c);
+                changed = true;
+            }
+    }
     int flexible = 0;
     int lastFlexible = -1;
     for (int c = 0; c < all.size(); ++c) {
@@ -664,6 +959,9 @@ void Grid::fitColumns() {
             continue;
         if (all[c].fixedWidth) {
             available -= all[c].width;
+        } else if (kept.contains(c)) {
+            available -= figureWidths_.value(c);
+            header_->resizeSection(c, figureWidths_.value(c));
         } else {
             flexible += all[c].width;
             lastFlexible = c;
@@ -673,7 +971,7 @@ void Grid::fitColumns() {
         return;
     int used = 0;
     for (int c = 0; c < all.size(); ++c) {
-        if (view_->isColumnHidden(c) || all[c].fixedWidth)
+        if (view_->isColumnHidden(c) || all[c].fixedWidth || kept.contains(c))
             continue;
         const int width = c == lastFlexible ? available - used : all[c].width * available / flexible;
         header_->resizeSection(c, qMax(width, 20));

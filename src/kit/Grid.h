@@ -118,6 +118,8 @@ private:
     void showContextMenu(const QPoint& pos);
     void applyColumnLayout();
     void fitColumns();
+    // A column of figures as wide as its widest figure and its total: digits are never elided.
+    void widenFigureColumns();
     void updateFooter();
     void ensureFooter() const;
 
@@ -130,6 +132,7 @@ private:
     QString exportCaption_;
     QList<GridSummary> summaries_;
     mutable QHash<QString, QString> summaryTexts_;
+    QHash<int, int> figureWidths_; // column -> width of its widest figure and total
     FilterMode filterMode_ = FilterMode::AllColumns;
     mutable bool footerDirty_ = true;
     bool locked_ = false;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 
 namespace kit {
 
@@ -13,8 +14,27 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent), layout_(new QHBoxLayout(
     layout_->addStretch(1);
 }
 
+namespace {
+
+// A panel of the bar: its width as designed, narrower on a small screen, never narrower than its
+// text.
+class PanelLabel : public QLabel {
+public:
+    PanelLabel(const QString& text, int width, QWidget* parent) : QLabel(text, parent), width_(width) {}
+    QSize sizeHint() const override {
+        const QSize natural = QLabel::sizeHint();
+        return {std::max(natural.width(), width_), natural.height()};
+    }
+    QSize minimumSizeHint() const override { return QLabel::sizeHint(); }
+
+private:
+    int width_;
+};
+
+} // namespace
+
 int StatusBar::addPanel(const QString& text, const PanelStyle& style) {
-    auto* label = new QLabel(text, this);
+    auto* label = new PanelLabel(text, style.width > 0 ? style.width : 50, this);
     label->setObjectName(QStringLiteral("panel%1").arg(panels_.size()));
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
@@ -30,9 +50,8 @@ int StatusBar::addPanel(const QString& text, const PanelStyle& style) {
         palette.setColor(QPalette::WindowText, style.colour);
         label->setPalette(palette);
     }
-    // A panel keeps its width but grows rather than cutting its text.
-    label->setMinimumWidth(style.width > 0 ? style.width : 50);
-    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // A panel grows rather than cutting its text.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label->setContentsMargins(4, 0, 4, 0);
     // Panels come before the closing stretch.
     layout_->insertWidget(int(panels_.size()), label);

@@ -1,5 +1,7 @@
 #include "kit/TileMenu.h"
 
+#include "kit/Contrast.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace kit {
 
@@ -121,23 +124,49 @@ void Tile::updateAccessibleName() {
     setAccessibleDescription(text3_);
 }
 
+QList<Tile::PaintedText> Tile::paintedTexts() const {
+    const bool enabled = isEnabled();
+    QColor from = enabled ? from_ : washedOut(from_);
+    QColor to = enabled ? to_ : washedOut(to_);
+    const QRect textArea = rect().adjusted(8, 6, -8, -6);
+    // A disabled tile says so by its washed-out face. Texts keep their colours where they read
+    // well over the whole face; otherwise they are written in black or white, and the end of the
+    // face where that still reads poorly is taken towards the other one until it reads.
+    const auto readsOnFace = [&](const QColor& pen) {
+        return std::min(contrastRatio(pen, from), contrastRatio(pen, to)) >= 4.5;
+    };
+    QColor pen1 = text1Colour_;
+    QColor pen3 = text3Colour_;
+    if (!readsOnFace(pen1) || !readsOnFace(pen3)) {
+        pen1 = pen3 = readableOn(from, to);
+        const QColor away = pen1 == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+        for (QColor* end : {&from, &to})
+            for (int step = 0; step < 20 && contrastRatio(pen1, *end) < 4.5; ++step)
+                *end = QColor::fromRgbF(float(end->redF() * 0.9 + away.redF() * 0.1),
+                                        float(end->greenF() * 0.9 + away.greenF() * 0.1),
+                                        float(end->blueF() * 0.9 + away.blueF() * 0.1));
+    }
+    return {{text1_, text1Font_, pen1, from, to, textArea,
+             int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)},
+            {text3_, text3Font_, pen3, from, to, textArea,
+             int(Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap)}};
+}
+
 void Tile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const bool enabled = isEnabled();
+    const QList<PaintedText> texts = paintedTexts();
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, enabled ? from_ : washedOut(from_));
-    gradient.setColorAt(1, enabled ? to_ : washedOut(to_));
+    gradient.setColorAt(0, texts.first().faceFrom);
+    gradient.setColorAt(1, texts.first().faceTo);
     painter.fillRect(rect(), gradient);
     if (pressed_)
         painter.fillRect(rect(), QColor(0, 0, 0, 40));
 
-    const QRect textArea = rect().adjusted(8, 6, -8, -6);
-    painter.setFont(text1Font_);
-    painter.setPen(enabled ? text1Colour_ : QColor(255, 255, 255, 170));
-    painter.drawText(textArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text1_);
-    painter.setFont(text3Font_);
-    painter.setPen(enabled ? text3Colour_ : QColor(0, 0, 0, 110));
-    painter.drawText(textArea, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text3_);
+    for (const PaintedText& text : texts) {
+        painter.setFont(text.font);
+        painter.setPen(text.pen);
+        painter.drawText(text.area, text.flags, text.text);
+    }
 
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::DotLine));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QRect>
 #include <QWidget>
 
 namespace kit {
@@ -33,6 +34,19 @@ public:
     void setGradient(const QColor& from, const QColor& to);
     QColor gradientFrom() const { return from_; }
     QColor gradientTo() const { return to_; }
+
+    // A text as the tile paints it now (enabled or not): its font and pen over a face going from
+    // `faceFrom` to `faceTo`, within `area` with `flags`.
+    struct PaintedText {
+        QString text;
+        QFont font;
+        QColor pen;
+        QColor faceFrom;
+        QColor faceTo;
+        QRect area;
+        int flags = 0;
+    };
+    QList<PaintedText> paintedTexts() const;
 
 signals:
     void clicked();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Background.h"
+#include "kit/CaptionFit.h"
 
 #include <QColor>
 #include <QPushButton>
@@ -24,13 +25,12 @@ inline void fill(QWidget* widget, const QColor& colour) {
 // Enter belongs to the entry boxes and their chains: no command button answers it by itself.
 inline QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent = nullptr,
                                   int minimumWidth = 0) {
-    auto* button = new QPushButton(caption, parent);
+    // At least minimumWidth wide, and never narrower than its caption.
+    auto* button = new kit::CommandButton(caption, minimumWidth, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    if (minimumWidth > 0)
-        button->setMinimumWidth(minimumWidth);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "journal/HistoryButton.h"
 #include "kit/AmountBox.h"
 #include "kit/BoxNotice.h"
+#include "kit/CaptionFit.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
@@ -117,7 +118,7 @@ QWidget* TF_Bon_Suivi_Auto::buildButtonBar() {
         "QPushButton { color: white; background-color: rgb(29, 78, 128); border: 1px solid rgb(88, 128, 168);"
         " border-radius: 3px; padding: 6px 14px; font-weight: bold; }"
         "QPushButton:hover { background-color: rgb(45, 104, 163); }"
-        "QPushButton:disabled { color: rgb(140, 160, 180); background-color: rgb(35, 60, 90); }"
+        "QPushButton:disabled { color: rgb(165, 182, 200); background-color: rgb(35, 60, 90); }"
         "QPushButton:focus { border: 2px solid rgb(255, 214, 90); }"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 8, 10, 8);
@@ -154,6 +155,7 @@ QWidget* TF_Bon_Suivi_Auto::buildButtonBar() {
     connect(insertButton_, &QPushButton::clicked, this, &TF_Bon_Suivi_Auto::insertPart);
     connect(removeButton_, &QPushButton::clicked, this, &TF_Bon_Suivi_Auto::removePart);
     connect(B7, &QPushButton::clicked, this, &QWidget::close);
+    kit::fitCaptions(bar);
     return bar;
 }
 

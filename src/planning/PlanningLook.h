@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Background.h"
+#include "kit/CaptionFit.h"
 
 #include <QColor>
 #include <QDialog>
@@ -38,7 +39,7 @@ inline QFrame* commandBar(const QString& name, const QString& title, QWidget* pa
         " border-radius: 3px; padding: 6px 12px; font-weight: bold; }"
         "QPushButton:hover { background-color: rgb(45, 104, 163); }"
         "QPushButton:pressed { background-color: rgb(20, 60, 100); }"
-        "QPushButton:disabled { color: rgb(140, 160, 180); background-color: rgb(35, 60, 90); }"
+        "QPushButton:disabled { color: rgb(165, 182, 200); background-color: rgb(35, 60, 90); }"
         "QPushButton:focus { border: 2px solid rgb(255, 214, 90); }"
         "QCheckBox, QLabel { color: white; }"));
     *row = new QHBoxLayout(frame);
@@ -50,12 +51,13 @@ inline QFrame* commandBar(const QString& name, const QString& title, QWidget* pa
         (*row)->addWidget(label);
         (*row)->addStretch(1);
     }
+    kit::fitCaptions(frame);
     return frame;
 }
 
 // Enter belongs to the entry boxes: no button answers it by itself.
 inline QPushButton* barButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new kit::CommandButton(caption, 0, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setDefault(false);

@@ -122,8 +122,8 @@ void PreviewWindow::buildUi() {
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("searchEdit"));
     searchEdit_->setPlaceholderText(QStringLiteral("Rechercher..."));
-    // The bar is crowded: the box keeps room for a few words whatever the window's width.
-    searchEdit_->setMinimumWidth(searchEdit_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
+    // The bar is crowded: the box keeps room for a word or two whatever the window's width.
+    searchEdit_->setMinimumWidth(searchEdit_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 12);
     auto* searchLabel = new QLabel(QStringLiteral("Rechercher"), this);
     searchLabel->setBuddy(searchEdit_);
     auto* searchButton = toolButton(this, QStringLiteral("btnSearch"), {}, QStyle::SP_FileDialogContentsView,

@@ -176,7 +176,7 @@ QWidget* TF_Tableau_Bord::buildCommandBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("CommandBar"));
     reportLook::fill(bar, reportLook::commandBar);
-    bar->setFixedHeight(48);
+    bar->setMinimumHeight(48); // taller when the summary takes two lines
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
 
@@ -202,6 +202,10 @@ QWidget* TF_Tableau_Bord::buildCommandBar() {
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("Etat"));
     status_->setStyleSheet(QStringLiteral("color: #0d3359;"));
+    // On a narrow screen the summary takes two lines rather than widening the window.
+    status_->setWordWrap(true);
+    status_->setMinimumWidth(160);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     row->addWidget(caption(QStringLiteral("Période"), periodBox_));
     row->addWidget(periodBox_);

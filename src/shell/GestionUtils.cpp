@@ -230,9 +230,10 @@ QWidget* TGUtils::buildRightsPanel() {
             grid->addWidget(box, row, column);
         }
     }
-    const QList<QPair<QString, QString>> permissions{{UserOptionStore::allowAdd, QStringLiteral("blue")},
-                                                     {UserOptionStore::allowModify, QStringLiteral("green")},
-                                                     {UserOptionStore::allowDelete, QStringLiteral("red")}};
+    const QList<QPair<QString, QString>> permissions{
+        {UserOptionStore::allowAdd, QStringLiteral("blue")},
+        {UserOptionStore::allowModify, QStringLiteral("green")},
+        {UserOptionStore::allowDelete, QStringLiteral("#C00000")}};
     for (int i = 0; i < permissions.size(); ++i) {
         auto* box = new QCheckBox(permissions[i].first);
         box->setObjectName(QStringLiteral("cxCheckBox%1").arg(i + 1));

@@ -69,7 +69,8 @@ TMenu_principale::TMenu_principale(const MainWindowOptions& options, QWidget* pa
         theMainWindow = this;
     setObjectName(QStringLiteral("Menu_principale"));
     setWindowTitle(windowCaption + QStringLiteral(" — Service Maintenance"));
-    setMinimumSize(904, 658);
+    // Small enough for a 1024 x 600 netbook or laptop screen, and for a window restored there.
+    setMinimumSize(800, 560);
     setFont(layoutFont(19));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -201,7 +202,7 @@ void TMenu_principale::buildButtonBand() {
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: black; }"
                                              "QPushButton:hover { background: #FFD21F; }"
                                              "QPushButton:pressed { background: #F2C200; }"
-                                             "QPushButton:disabled { color: #9A8A3A; }"));
+                                             "QPushButton:disabled { color: #6B5E1E; }"));
         connect(button, &QPushButton::clicked, this, [this, name] { openEntry(name); });
         row->addWidget(button);
     }

@@ -32,11 +32,6 @@ QTextStream& err() {
     return stream;
 }
 
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
-
 void logIn(TMenu_principale& main, const QString& label) {
     TDataModule1& data = *main.dataModule();
     if (!data.openWorkingFolder(label))
@@ -53,7 +48,73 @@ void logIn(TMenu_principale& main, const QString& label) {
 
 } // namespace
 
-int runSnapshotMode(const QString& outputDir, const QString& organisation) {
+void SnapshotSession::settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+SnapshotSession::SnapshotSession(const QString& organisation) {
+    const QString sampleLabel = QStringLiteral("EXEMPLE.TRV");
+    try {
+        QDir::setCurrent(siteDir_.path());
+        SiteFolder site;
+        site.prepare();
+        site.createSampleFolder(sampleLabel);
+    } catch (const da::DbError& error) {
+        problem_ = error.message();
+        return;
+    }
+    MainWindowOptions options;
+    options.organisation = organisation;
+    options.showSplash = false;
+    options.armLoginTimer = false;
+    main_ = std::make_unique<TMenu_principale>(options);
+    logIn(*main_, sampleLabel);
+
+    registerShellSnapshots(registry_);
+    registerReferenceSnapshots(registry_);
+    registerReportSnapshots(registry_);
+    registerCompanySnapshots(registry_);
+    registerOrderSnapshots(registry_);
+    registerJournalSnapshots(registry_);
+    registerPlanningSnapshots(registry_);
+    registry_.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
+        return report::createDesignerSnapshot(
+            QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));
+    });
+}
+
+SnapshotSession::~SnapshotSession() {
+    if (main_) {
+        main_->dataModule()->connection().close();
+        main_.reset();
+    }
+    QDir::setCurrent(QDir::tempPath());
+}
+
+std::unique_ptr<QWidget> SnapshotSession::show(const SnapshotEntry& entry, QSize size,
+                                               QString* problem) const {
+    std::unique_ptr<QWidget> widget;
+    try {
+        widget.reset(entry.create(*main_->dataModule()));
+    } catch (const std::exception& error) {
+        if (problem)
+            *problem = QString::fromUtf8(error.what());
+        return nullptr;
+    }
+    if (!widget) {
+        if (problem)
+            *problem = QStringLiteral("no window");
+        return nullptr;
+    }
+    if (size.isValid())
+        widget->resize(size);
+    widget->show();
+    settle();
+    return widget;
+}
+
+int runSnapshotMode(const QString& outputDir, const QString& organisation, QSize size) {
     kit::DialogService::install(
         std::make_unique<kit::UnattendedDialogs>([](const QString& title, const QString& text) {
             err() << "message: " << title << ": " << text << Qt::endl;
@@ -63,69 +124,35 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
         return 1;
     }
     const QString output = QDir(outputDir).absolutePath();
-    QTemporaryDir siteDir;
-    const QString sampleLabel = QStringLiteral("EXEMPLE.TRV");
-    try {
-        QDir::setCurrent(siteDir.path());
-        SiteFolder site;
-        site.prepare();
-        site.createSampleFolder(sampleLabel);
-    } catch (const da::DbError& error) {
-        err() << "sample site: " << error.message() << Qt::endl;
+    SnapshotSession session(organisation);
+    if (!session.problem().isEmpty()) {
+        err() << "sample site: " << session.problem() << Qt::endl;
         return 1;
     }
-
-    MainWindowOptions options;
-    options.organisation = organisation;
-    options.showSplash = false;
-    options.armLoginTimer = false;
-    auto main = std::make_unique<TMenu_principale>(options);
-    logIn(*main, sampleLabel);
-
-    SnapshotRegistry registry;
-    registerShellSnapshots(registry);
-    registerReferenceSnapshots(registry);
-    registerReportSnapshots(registry);
-    registerCompanySnapshots(registry);
-    registerOrderSnapshots(registry);
-    registerJournalSnapshots(registry);
-    registerPlanningSnapshots(registry);
-    registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
-        return report::createDesignerSnapshot(
-            QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));
-    });
     int failures = 0;
-    for (const SnapshotEntry& entry : registry.entries()) {
-        QWidget* widget = nullptr;
-        try {
-            widget = entry.create(*main->dataModule());
-        } catch (const std::exception& error) {
-            err() << entry.className << ": " << error.what() << Qt::endl;
-        }
+    for (const SnapshotEntry& entry : session.registry().entries()) {
+        QString problem;
+        std::unique_ptr<QWidget> widget = session.show(entry, size, &problem);
         if (!widget) {
+            err() << entry.className << ": " << problem << Qt::endl;
             ++failures;
             continue;
         }
-        widget->show();
-        settle();
         const QString file = QDir(output).filePath(entry.className + QStringLiteral(".png"));
         if (!widget->grab().save(file)) {
             err() << "cannot write " << file << Qt::endl;
             ++failures;
         }
         widget->hide();
-        delete widget;
-        settle();
+        widget.reset();
+        SnapshotSession::settle();
     }
     // Every starting template, first page, with the sample data.
     const QStringList reportProblems =
-        renderReportSnapshots(QDir(output).filePath(QStringLiteral("etat")), main->dataModule()->connection(),
-                              SiteFolder().etatDir());
+        renderReportSnapshots(QDir(output).filePath(QStringLiteral("etat")),
+                              session.mainWindow().dataModule()->connection(), SiteFolder().etatDir());
     for (const QString& problem : reportProblems)
         err() << problem << Qt::endl;
-    main->dataModule()->connection().close();
-    main.reset();
-    QDir::setCurrent(QDir::tempPath());
-    err() << registry.entries().size() - failures << " windows rendered to " << output << Qt::endl;
+    err() << session.registry().entries().size() - failures << " windows rendered to " << output << Qt::endl;
     return 0;
 }

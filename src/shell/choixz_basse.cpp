@@ -1,6 +1,7 @@
 #include "shell/choixz_basse.h"
 
 #include "core/ClientPathFile.h"
+#include "core/NewFolderFile.h"
 #include "core/SiteFolder.h"
 #include "kit/DialogService.h"
 
@@ -229,15 +230,15 @@ void TF_choixz_base::copyUnderNewName(const QString& source, const QString& exis
         error(existsMessage);
         return;
     }
-    // Never over an existing file (checked above, and QFile::copy does not overwrite).
-    QFile copy(source);
-    if (!copy.copy(target)) {
-        error(QFileInfo::exists(source) ? tr("Le dossier %1 n'a pas pu être créé dans %2 : %3")
-                                              .arg(QFileInfo(target).fileName(),
-                                                   QDir::toNativeSeparators(dataFolder()), copy.errorString())
-                                        : tr("Le fichier %1 est introuvable : aucun dossier n'a été créé.")
-                                              .arg(QDir::toNativeSeparators(source)));
-    }
+    // The copy is made under a hidden name and renamed once whole: a program ended mid-way leaves
+    // no half-copied folder in the list, and the rename never replaces a folder made meanwhile.
+    QString problem;
+    if (!QFileInfo::exists(source))
+        error(tr("Le fichier %1 est introuvable : aucun dossier n'a été créé.")
+                  .arg(QDir::toNativeSeparators(source)));
+    else if (!NewFolderFile::copy(source, target, &problem))
+        error(tr("Le dossier %1 n'a pas pu être créé dans %2 : %3")
+                  .arg(QFileInfo(target).fileName(), QDir::toNativeSeparators(dataFolder()), problem));
     refreshList();
 }
 

@@ -6,6 +6,7 @@
 #include "kit/SearchText.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -48,6 +49,28 @@ class TestGrid : public QObject {
             QVERIFY(built.wait(10000));
         }
         QVERIFY(grid->model()->searchTextReady());
+    }
+
+    // The accessible objects under the grid, depth first, as a screen reader walks them.
+    static QList<QAccessibleInterface*> accessibleTree(QAccessibleInterface* root) {
+        QList<QAccessibleInterface*> found;
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            if (!child)
+                continue;
+            found << child;
+            // The rows of a table are cells, not what this walk looks for.
+            if (child->role() != QAccessible::Table)
+                found << accessibleTree(child);
+        }
+        return found;
+    }
+    static QAccessibleInterface* findNamed(const QList<QAccessibleInterface*>& tree, QAccessible::Role role,
+                                           const QString& name) {
+        for (QAccessibleInterface* node : tree)
+            if (node->role() == role && node->text(QAccessible::Name) == name)
+                return node;
+        return nullptr;
     }
 
     void clickRow(int sourceRow) {
@@ -102,6 +125,72 @@ private slots:
         tester.reset();
         grid.reset();
         data.reset();
+    }
+
+    // A screen reader walking down from the grid finds every filter cell shown, by its column's
+    // name, with what is typed in it, and every footer figure with its column's caption; each
+    // knows its parent, so that the way back up is the same.
+    void screenReaderFindsFilterCellsAndTotals_data() {
+        QTest::addColumn<bool>("perColumn");
+        QTest::newRow("one cell per column") << true;
+        QTest::newRow("one box for the list") << false;
+    }
+    void screenReaderFindsFilterCellsAndTotals() {
+        QFETCH(bool, perColumn);
+        grid->setSummaries({{"ID", GridSummary::Count, {}}, {"PRICE", GridSummary::Sum, "#,##0.00"}});
+        if (perColumn) {
+            usePerColumnFilter();
+            grid->setColumnFilterText("NAME", "e");
+        } else {
+            grid->setFilterText("e");
+        }
+        QCoreApplication::processEvents();
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(grid.get());
+        QVERIFY(root);
+        const QList<QAccessibleInterface*> tree = accessibleTree(root);
+
+        const QStringList cells =
+            perColumn ? QStringList{"Filtre N°", "Filtre Désignation", "Filtre Famille", "Filtre Prix"}
+                      : QStringList{"Filtre de la liste"};
+        for (const QString& name : cells) {
+            QAccessibleInterface* cell = findNamed(tree, QAccessible::EditableText, name);
+            QVERIFY2(cell, qPrintable(name));
+            QVERIFY(!cell->state().invisible);
+            QCOMPARE(cell->text(QAccessible::Value),
+                     QString(!perColumn || name == "Filtre Désignation" ? "e" : ""));
+            QVERIFY(cell->parent());
+            QVERIFY(cell->parent()->indexOfChild(cell) >= 0);
+        }
+        // A hidden column has no cell to reach.
+        QVERIFY(!findNamed(tree, QAccessible::EditableText, "Filtre Note"));
+
+        const QString count = grid->summaryText("ID");
+        const QString sum = grid->summaryText("PRICE");
+        QVERIFY(!count.isEmpty() && !sum.isEmpty());
+        const QList<std::pair<QString, QString>> figures{{"N°", count}, {"Prix", sum}};
+        for (const auto& [caption, figure] : figures) {
+            QAccessibleInterface* total = findNamed(tree, QAccessible::StaticText, caption);
+            QVERIFY2(total, qPrintable(caption));
+            QCOMPARE(total->text(QAccessible::Value), figure);
+            QCOMPARE(total->parent()->role(), QAccessible::Footer);
+            QCOMPARE(total->parent()->child(total->parent()->indexOfChild(total)), total);
+            QVERIFY(total->rect().isValid());
+        }
+
+        // The figures follow the filter, and a column hidden takes its figure with it.
+        if (perColumn)
+            grid->setColumnFilterText("NAME", "camion");
+        else
+            grid->setFilterText("camion");
+        QCoreApplication::processEvents();
+        QCOMPARE(findNamed(accessibleTree(root), QAccessible::StaticText, "N°")->text(QAccessible::Value),
+                 grid->summaryText("ID"));
+        QCOMPARE(findNamed(accessibleTree(root), QAccessible::StaticText, "Prix")->text(QAccessible::Value),
+                 QString("10,25"));
+        grid->setColumnVisible("PRICE", false);
+        QCoreApplication::processEvents();
+        QVERIFY(!findNamed(accessibleTree(root), QAccessible::StaticText, "Prix"));
+        QVERIFY(!findNamed(accessibleTree(root), QAccessible::EditableText, "Filtre Prix"));
     }
 
     void foldingIgnoresCaseAndAccents() {

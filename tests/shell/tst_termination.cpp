@@ -54,6 +54,45 @@ private slots:
         // The folder was left closed and whole: it opens and reads.
         QVERIFY(site.connect()->scalar("select count(*) from UTILISATEUR").toInt() > 0);
     }
+
+    // Ended while it builds the sample folder, the program leaves no folder under its name, and the
+    // next start builds it whole.
+    void sampleInterruptedMidBuild_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGKILL") << SIGKILL;
+    }
+    void sampleInterruptedMidBuild() {
+        QFETCH(int, signalNumber);
+        TestSite site;
+        const QString data = site.site().dataDir();
+        const QString sample = QDir(data).filePath("EXEMPLE.TRV");
+        const QStringList arguments{"--site", site.path(), "--role", "SERVEUR", "--org", "DTP", "--sample"};
+        const auto pendingSample = [&] {
+            return !QDir(data).entryList({".EXEMPLE-*.TRV"}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QStringLiteral(REPARATION_PROGRAM), arguments);
+            QVERIFY(program.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(pendingSample(), 60000);
+            ::kill(pid_t(program.processId()), signalNumber);
+            QVERIFY(program.waitForFinished(30000));
+            // Whatever the signal let it do, a folder under the name is a whole one.
+            if (QFileInfo::exists(sample))
+                QVERIFY(site.connect("EXEMPLE.TRV")->scalar("select count(*) from REPARATION").toInt() > 0);
+        }
+        QFile::remove(sample);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(REPARATION_PROGRAM), arguments);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sample), 60000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(site.connect("EXEMPLE.TRV")->scalar("select count(*) from REPARATION").toInt() > 0);
+    }
 };
 
 QTEST_MAIN(TestTermination)
