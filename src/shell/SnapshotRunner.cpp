@@ -1,5 +1,6 @@
 #include "shell/SnapshotRunner.h"
 
+#include "checks/CheckSnapshots.h"
 #include "core/Base_agence.h"
 #include "core/SiteFolder.h"
 #include "core/Snapshot.h"
@@ -90,6 +91,7 @@ int runSnapshotMode(const QString& outputDir, const QString& organisation) {
     registerOrderSnapshots(registry);
     registerJournalSnapshots(registry);
     registerPlanningSnapshots(registry);
+    registerCheckSnapshots(registry);
     registry.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));

@@ -73,6 +73,9 @@ private slots:
         for (const char* planning :
              {"ENTRETIEN_EFFECTUE", "OPTION_PREVISION", "PLAN_ENTRETIEN", "RELEVE_COMPTEUR"})
             QVERIFY2(folderTables.removeOne(QString::fromLatin1(planning)), planning);
+        // An accepted finding of the checks records who accepted it and when: each row is its own
+        // record of that, never changed but by accepting the finding again.
+        QVERIFY(folderTables.removeOne(QStringLiteral("CONTROLE_ACCEPTE")));
         QStringList listed;
         for (const journal::JournalTable& table : journal::journalTables())
             listed << table.name;
