@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace checks {
@@ -268,7 +269,9 @@ std::optional<QList<checks::Finding>> TF_Controles::runOnThread(const checks::Ch
     const QString password = connection_.password();
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
-    std::atomic<const da::Connection*> running{nullptr};
+    // The worker's connection while it runs, for "Annuler" to stop its statement.
+    std::mutex runningMutex;
+    const da::Connection* running = nullptr;
     std::optional<QList<checks::Finding>> result;
     QString failure;
     const int total = int(scope.rules.size());
@@ -282,8 +285,9 @@ std::optional<QList<checks::Finding>> TF_Controles::runOnThread(const checks::Ch
     progress.setMinimumDuration(200);
     const auto cancel = [&] {
         stop.store(true);
-        if (const da::Connection* connection = running.load())
-            connection->cancelRunning();
+        const std::lock_guard lock(runningMutex);
+        if (running)
+            running->cancelRunning();
     };
     connect(&progress, &QProgressDialog::canceled, this, cancel);
     QTimer poll;
@@ -300,21 +304,26 @@ std::optional<QList<checks::Finding>> TF_Controles::runOnThread(const checks::Ch
     // The rules read the whole folder on a connection of their own, off this thread; a
     // cancel stops the statement running in the engine.
     std::thread worker([&] {
+        da::Connection connection;
         try {
-            da::Connection connection;
             connection.open(databaseName, password);
             connection.setCancellable(true);
-            running.store(&connection);
+            {
+                const std::lock_guard lock(runningMutex);
+                running = &connection;
+            }
             result = checks::CheckRun(connection, settings).run(scope, [&](int finished, int) {
                 done.store(finished);
                 return !stop.load();
             });
-            running.store(nullptr);
         } catch (const da::DbError& error) {
-            running.store(nullptr);
             if (!stop.load())
                 failure = kit::ErrorDisplay::text(error);
             result.reset();
+        }
+        {
+            const std::lock_guard lock(runningMutex);
+            running = nullptr;
         }
         QMetaObject::invokeMethod(
             &progress, [&progress] { progress.hide(); }, Qt::QueuedConnection);
