@@ -5,6 +5,8 @@
  *   concerns (its table TABLE_FICHE and key CLE_FICHE), EMPREINTE a hash of the rule, the record
  *   and the figures found, so that a finding whose figures change is shown again, the reason
  *   given (MOTIF), who accepted it and when. Each row records its own author and date.
+ * IDX_REPARATION_FACTURE - an index of the orders' invoice numbers as the checks compare them,
+ *   so that an order being saved is checked against the others at once.
  */
 
 CREATE TABLE CONTROLE_ACCEPTE (
@@ -22,6 +24,9 @@ CREATE TABLE CONTROLE_ACCEPTE (
 CREATE UNIQUE INDEX IDX_CONTROLE_ACCEPTE_EMPREINTE ON CONTROLE_ACCEPTE (EMPREINTE);
 
 CREATE SEQUENCE GEN_CONTROLE_ACCEPTE;
+
+-- Duplicate invoices are looked for by their number as typed, whatever the case and spaces.
+CREATE INDEX IDX_REPARATION_FACTURE ON REPARATION COMPUTED BY (upper(trim(NUM_FACTURE)));
 
 SET TERM ^ ;
 CREATE TRIGGER CONTROLE_ACCEPTE_BI FOR CONTROLE_ACCEPTE

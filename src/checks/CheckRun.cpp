@@ -49,25 +49,38 @@ bool inScope(const CheckScope& scope, const QVariantHash& order) {
            order.value(QStringLiteral("ID_SUBDIVISION")).toInt() == scope.subdivision.toInt();
 }
 
+QVariantHash named(const da::ResultSet& result, const da::Row& row) {
+    QVariantHash values;
+    for (int field = 0; field < result.fields.size(); ++field)
+        values.insert(result.fields.at(field), row.at(field));
+    return values;
+}
+
 QList<QVariantHash> rows(const da::Connection& connection, const QString& sql, const QVariantHash& params) {
     const da::ResultSet result = connection.select(sql, params);
     QList<QVariantHash> list;
     list.reserve(result.rows.size());
-    for (const da::Row& row : result.rows) {
-        QVariantHash named;
-        for (int field = 0; field < result.fields.size(); ++field)
-            named.insert(result.fields.at(field), row.at(field));
-        list << named;
-    }
+    for (const da::Row& row : result.rows)
+        list << named(result, row);
     return list;
+}
+
+da::ResultSet selectOrders(const da::Connection& connection, const CheckScope& scope, const QString& select,
+                           const QString& where, QVariantHash params = {}) {
+    const OrderFilter filter = orderFilter(scope);
+    params.insert(filter.params);
+    return connection.select(select + QStringLiteral(" where (") + where + QStringLiteral(")") + filter.sql,
+                             params);
 }
 
 QList<QVariantHash> orderRows(const da::Connection& connection, const CheckScope& scope,
                               const QString& select, const QString& where, QVariantHash params = {}) {
-    const OrderFilter filter = orderFilter(scope);
-    params.insert(filter.params);
-    return rows(connection, select + QStringLiteral(" where (") + where + QStringLiteral(")") + filter.sql,
-                params);
+    const da::ResultSet result = selectOrders(connection, scope, select, where, std::move(params));
+    QList<QVariantHash> list;
+    list.reserve(result.rows.size());
+    for (const da::Row& row : result.rows)
+        list << named(result, row);
+    return list;
 }
 
 Finding orderFinding(int rule, const QVariantHash& order, const Problem& problem) {
@@ -236,12 +249,19 @@ QList<Finding> CheckRun::withoutLines(const CheckScope& scope) const {
 }
 
 QHash<int, double> medianPrices(const da::Connection& connection, const QDate& end, const QList<int>& parts) {
-    QString sql = QStringLiteral("select p.ID_PIECES, p.PRIX_U_PIECES from REPARATION_PIECES p "
-                                 "join REPARATION r on r.ID_REPARATION = p.ID_REPARATION "
-                                 "where p.ID_PIECES > 0 and p.PRIX_U_PIECES > 0 "
-                                 "and r.DATE_BON_COMMANDE > :YEAR_FROM and r.DATE_BON_COMMANDE <= :YEAR_TO");
+    // Every part: the orders of the year by their date, then their lines. A few parts: their
+    // lines, then their orders. The "+ 0" keep the engine from the other way round.
+    QString sql = parts.isEmpty()
+                      ? QStringLiteral("select p.ID_PIECES, p.PRIX_U_PIECES from REPARATION r "
+                                       "join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION + 0 "
+                                       "where p.ID_PIECES + 0 > 0 and p.PRIX_U_PIECES > 0 ")
+                      : QStringLiteral("select p.ID_PIECES, p.PRIX_U_PIECES from REPARATION_PIECES p "
+                                       "join REPARATION r on r.ID_REPARATION = p.ID_REPARATION "
+                                       "where p.PRIX_U_PIECES > 0 ");
+    sql += QStringLiteral("and r.DATE_BON_COMMANDE > :YEAR_FROM and r.DATE_BON_COMMANDE <= :YEAR_TO");
     QVariantHash params{{QStringLiteral("YEAR_FROM"), end.addYears(-1)}, {QStringLiteral("YEAR_TO"), end}};
     if (!parts.isEmpty()) {
+        // The parts named, each found through the index of the lines' parts.
         QStringList names;
         for (int index = 0; index < parts.size(); ++index) {
             const QString name = QStringLiteral("PART%1").arg(index);
@@ -265,48 +285,60 @@ QHash<int, double> medianPrices(const da::Connection& connection, const QDate& e
 }
 
 QList<Finding> CheckRun::linePrices(const CheckScope& scope) const {
-    QList<Finding> found;
     const QDate end = scope.to.isValid() ? std::min(scope.to, scope.today) : scope.today;
-    // A price beyond the factor times its median is beyond the factor times the lowest price:
-    // the engine keeps only those, and the median decides here.
-    const QList<QVariantHash> list = orderRows(
-        connection_, scope,
-        QStringLiteral("select %1, p.ID_RP, p.ID_PIECES, p.LIB_PIECES, p.QTE_PIECES, p.PRIX_U_PIECES "
-                       "from REPARATION_PIECES p join REPARATION r on r.ID_REPARATION = p.ID_REPARATION "
-                       "left join (select p2.ID_PIECES, min(p2.PRIX_U_PIECES) LOW from REPARATION_PIECES p2 "
-                       "join REPARATION r2 on r2.ID_REPARATION = p2.ID_REPARATION "
-                       "where p2.ID_PIECES > 0 and p2.PRIX_U_PIECES > 0 "
-                       "and r2.DATE_BON_COMMANDE > :YEAR_FROM and r2.DATE_BON_COMMANDE <= :YEAR_TO "
-                       "group by p2.ID_PIECES) m on m.ID_PIECES = p.ID_PIECES")
-            .arg(orderColumns),
-        QStringLiteral("p.QTE_PIECES is null or p.PRIX_U_PIECES is null or p.QTE_PIECES <= 0 "
-                       "or p.PRIX_U_PIECES <= 0 or p.PRIX_U_PIECES > :FACTOR * m.LOW"),
-        {{QStringLiteral("YEAR_FROM"), end.addYears(-1)},
-         {QStringLiteral("YEAR_TO"), end},
-         {QStringLiteral("FACTOR"), settings_.priceFactor}});
-    if (list.isEmpty())
-        return found;
-    QList<int> parts;
-    for (const QVariantHash& line : list)
-        if (const int part = line.value(QStringLiteral("ID_PIECES")).toInt();
-            part > 0 && !parts.contains(part))
-            parts << part;
-    QHash<int, double> medians;
-    // A few hundred parts at most in one statement; a long list is read whole.
-    if (!parts.isEmpty())
-        medians = medianPrices(connection_, end, parts.size() <= 500 ? parts : QList<int>());
-    for (const QVariantHash& line : list) {
-        const int part = line.value(QStringLiteral("ID_PIECES")).toInt();
-        const std::optional<double> median =
-            medians.contains(part) ? std::optional<double>(medians.value(part)) : std::nullopt;
-        const auto problem = judge::line(line.value(QStringLiteral("QTE_PIECES")).toDouble(),
-                                         line.value(QStringLiteral("PRIX_U_PIECES")).toDouble(), median,
-                                         settings_.priceFactor);
-        if (!problem)
-            continue;
-        Finding finding = orderFinding(rule::linePrice, line, *problem);
+    // The medians of the year first, then the lines of the scope judged against them here: the
+    // engine cannot join an aggregate to each line without working it out again for every one.
+    const QHash<int, double> medians = medianPrices(connection_, end);
+    // Most lines are right: only their figures are read, and the wrong ones named afterwards.
+    // The lines of the scope's orders, found from the orders (by their date where the scope has
+    // one); without a scope, the lines alone.
+    const QString wrongOrCatalogue =
+        QStringLiteral("p.QTE_PIECES is null or p.PRIX_U_PIECES is null or "
+                       "p.QTE_PIECES <= 0 or p.PRIX_U_PIECES <= 0 or p.ID_PIECES + 0 > 0");
+    const QString figures = QStringLiteral("select p.ID_RP, p.ID_PIECES, p.QTE_PIECES, p.PRIX_U_PIECES ");
+    const bool wholeFolder = !scope.from.isValid() && !scope.to.isValid() && scope.subdivision.isNull();
+    const da::ResultSet lines =
+        wholeFolder ? connection_.select(figures + QStringLiteral("from REPARATION_PIECES p where ") +
+                                         wrongOrCatalogue)
+                    : selectOrders(connection_, scope,
+                                   figures + QStringLiteral("from REPARATION r join REPARATION_PIECES p "
+                                                            "on p.ID_REPARATION = r.ID_REPARATION + 0"),
+                                   wrongOrCatalogue);
+    QList<QPair<int, Problem>> wrong;
+    for (const da::Row& row : lines.rows) {
+        const auto median = medians.constFind(row.at(1).toInt());
+        if (const auto problem =
+                judge::line(row.at(2).toDouble(), row.at(3).toDouble(),
+                            median == medians.constEnd() ? std::nullopt : std::optional<double>(*median),
+                            settings_.priceFactor))
+            wrong << qMakePair(row.at(0).toInt(), *problem);
+    }
+
+    QHash<int, QVariantHash> named;
+    constexpr int chunk = 500;
+    for (qsizetype first = 0; first < wrong.size(); first += chunk) {
+        QStringList names;
+        QVariantHash params;
+        for (qsizetype index = first; index < std::min(wrong.size(), first + chunk); ++index) {
+            const QString name = QStringLiteral("L%1").arg(index - first);
+            names << QLatin1Char(':') + name;
+            params.insert(name, wrong.at(index).first);
+        }
+        for (const QVariantHash& line :
+             rows(connection_,
+                  QStringLiteral(
+                      "select %1, p.ID_RP, p.LIB_PIECES from REPARATION_PIECES p "
+                      "join REPARATION r on r.ID_REPARATION = p.ID_REPARATION where p.ID_RP in (%2)")
+                      .arg(orderColumns, names.join(QStringLiteral(", "))),
+                  params))
+            named.insert(line.value(QStringLiteral("ID_RP")).toInt(), line);
+    }
+    QList<Finding> found;
+    for (const auto& [key, problem] : std::as_const(wrong)) {
+        const QVariantHash line = named.value(key);
+        Finding finding = orderFinding(rule::linePrice, line, problem);
         finding.table = QStringLiteral("REPARATION_PIECES");
-        finding.key = line.value(QStringLiteral("ID_RP"));
+        finding.key = key;
         finding.record += QStringLiteral(" — ") + text(line.value(QStringLiteral("LIB_PIECES")));
         found << finding;
     }
