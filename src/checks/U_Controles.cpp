@@ -350,9 +350,12 @@ bool TF_Controles::run() {
     bool ready = kit::ErrorDisplay::run(
         [&] {
             settings = checks::CheckSettings::read(connection_);
-            settings.daysWithoutLines = daysBox->value();
-            settings.priceFactor = factorBox->value();
-            settings.write(connection_);
+            // The folder keeps the settings chosen; unchanged, nothing is written.
+            if (settings.daysWithoutLines != daysBox->value() || settings.priceFactor != factorBox->value()) {
+                settings.daysWithoutLines = daysBox->value();
+                settings.priceFactor = factorBox->value();
+                settings.write(connection_);
+            }
         },
         this);
     if (!ready)

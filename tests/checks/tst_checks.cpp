@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 
 using Setup = std::function<void(CheckFixture&)>;
@@ -379,6 +380,23 @@ private slots:
         QCOMPARE(opened.at(0).second.toInt(), order.toInt());
         QCOMPARE(opened.at(1).first, expected.at(1).first);
         QCOMPARE(opened.at(1).second.toInt(), vehicle.toInt());
+    }
+
+    // The delay of an order without lines is the folder's setting, kept for the next run.
+    void theDelayWithoutLinesIsKept() {
+        f->addOrder(QDate::currentDate().addDays(-100));
+        TF_Controles window(f->connection());
+        window.setRunInline(true);
+        window.dateFrom->setDate({});
+        window.chooseRules({checks::rule::noLines});
+        QCOMPARE(window.daysBox->value(), 30);
+        QVERIFY(window.run());
+        QCOMPARE(window.list()->rowCount(), 1);
+        window.daysBox->setValue(200);
+        QVERIFY(window.run());
+        QCOMPARE(window.list()->rowCount(), 0);
+        TF_Controles again(f->connection());
+        QCOMPARE(again.daysBox->value(), 200);
     }
 
     // The findings print grouped by rule through their template.
