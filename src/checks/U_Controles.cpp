@@ -87,14 +87,14 @@ TF_Controles::TF_Controles(da::Connection& connection, QWidget* parent)
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataset(list_);
     cxGrid1->setColumns({
-        {.field = QStringLiteral("REGLE"), .caption = tr("N°"), .width = 40},
+        {.field = QStringLiteral("REGLE"), .caption = tr("N°"), .width = 36},
         {.field = QStringLiteral("TITRE"), .caption = tr("Règle"), .width = 170},
         {.field = QStringLiteral("FICHE"), .caption = tr("Bon ou fiche"), .width = 230},
         {.field = QStringLiteral("ANOMALIE"), .caption = tr("Ce qui ne va pas"), .width = 230},
         {.field = QStringLiteral("CHIFFRES"), .caption = tr("Chiffres"), .width = 260},
-        {.field = QStringLiteral("ACCEPTE_PAR"), .caption = tr("Accepté par"), .width = 90},
-        {.field = QStringLiteral("ACCEPTE_LE"), .caption = tr("Le"), .width = 90},
-        {.field = QStringLiteral("MOTIF"), .caption = tr("Motif"), .width = 150},
+        {.field = QStringLiteral("ACCEPTE_PAR"), .caption = tr("Accepté par"), .width = 85},
+        {.field = QStringLiteral("ACCEPTE_LE"), .caption = tr("Le"), .width = 70},
+        {.field = QStringLiteral("MOTIF"), .caption = tr("Motif"), .width = 110},
         {.field = QStringLiteral("TABLE_FICHE"), .caption = tr("Table"), .width = 90, .visible = false},
         {.field = QStringLiteral("CLE_FICHE"), .caption = tr("Clé"), .width = 60, .visible = false},
     });
@@ -181,7 +181,7 @@ QWidget* TF_Controles::buildRules() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    ruleList->setMinimumWidth(290);
+    ruleList->setMinimumWidth(340);
     connect(ruleList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { jumpToRule(item->data(Qt::UserRole).toInt()); });
     column->addWidget(caption);
