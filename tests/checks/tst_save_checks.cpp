@@ -96,8 +96,9 @@ private slots:
             return f.addOrder(day, {{"MONTANT_REPARATION", 900.0}, {"LETTRE_FACTURE", "Mille dinars"}});
         }) << "ne dit pas le Montant HT";
         QTest::newRow("nothing wrong") << Setup([](CheckFixture& f) {
-            const QVariant order =
-                f.addOrder(day, {{"MONTANT_REPARATION", 500.0}, {"LETTRE_FACTURE", "Cinq cents dinars"}});
+            // The amount with tax of its lines, in words as typed.
+            const QVariant order = f.addOrder(
+                day, {{"MONTANT_REPARATION", 595.0}, {"LETTRE_FACTURE", "cinq cent quatre vingt quinze DA"}});
             f.addLine(order, 100, 5);
             return order;
         }) << "";
