@@ -83,19 +83,6 @@ QList<QVariantHash> orderRows(const da::Connection& connection, const CheckScope
     return list;
 }
 
-Finding orderFinding(int rule, const QVariantHash& order, const Problem& problem) {
-    Finding finding;
-    finding.rule = rule;
-    finding.table = QStringLiteral("REPARATION");
-    finding.key = order.value(QStringLiteral("ID_REPARATION"));
-    finding.order = finding.key;
-    finding.record = orderCaption(order);
-    finding.problem = problem.problem;
-    finding.figures = problem.figures;
-    finding.facts = problem.facts;
-    return finding;
-}
-
 QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString().trimmed();
 }

@@ -19,19 +19,6 @@ QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
-Finding orderFinding(int rule, const QVariantHash& header, const Problem& problem) {
-    Finding finding;
-    finding.rule = rule;
-    finding.table = QStringLiteral("REPARATION");
-    finding.key = header.value(QStringLiteral("ID_REPARATION"));
-    finding.order = finding.key;
-    finding.record = orderCaption(header);
-    finding.problem = problem.problem;
-    finding.figures = problem.figures;
-    finding.facts = problem.facts;
-    return finding;
-}
-
 // The key of an order not written yet matches no row.
 QVariant ownKey(const QVariantHash& header) {
     const QVariant key = header.value(QStringLiteral("ID_REPARATION"));

@@ -34,6 +34,19 @@ QString day(const QVariant& date) {
                                    : QObject::tr("(sans date)");
 }
 
+Finding orderFinding(int rule, const QVariantHash& order, const Problem& problem) {
+    Finding finding;
+    finding.rule = rule;
+    finding.table = QStringLiteral("REPARATION");
+    finding.key = order.value(QStringLiteral("ID_REPARATION"));
+    finding.order = finding.key;
+    finding.record = orderCaption(order);
+    finding.problem = problem.problem;
+    finding.figures = problem.figures;
+    finding.facts = problem.facts;
+    return finding;
+}
+
 QString orderCaption(const QVariantHash& order) {
     QString caption = QObject::tr("Bon %1").arg(text(order.value(QStringLiteral("NUM_REPARATION"))));
     const QDate date = order.value(QStringLiteral("DATE_BON_COMMANDE")).toDate();

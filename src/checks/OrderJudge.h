@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checks/Finding.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -35,6 +37,9 @@ std::optional<Problem> words(const QVariantHash& order);
 std::optional<Problem> line(double quantity, double unitPrice, std::optional<double> median, double factor);
 
 } // namespace judge
+
+// A finding of the rule on the order (a row named as REPARATION's columns).
+Finding orderFinding(int rule, const QVariantHash& order, const Problem& problem);
 
 // The order as the user knows it: "Bon 00123 du 12/03/2024 — 123-45-16".
 QString orderCaption(const QVariantHash& order);
