@@ -69,8 +69,8 @@ std::optional<Problem> amount(const QVariant& orderAmount, double linesBeforeTax
     return Problem{QObject::tr("Le montant du bon ne correspond pas à ses lignes"),
                    QObject::tr("Bon : %1 ; lignes : %2 HT, %3 TTC")
                        .arg(money(orderAmount.toDouble()), money(linesBeforeTax), money(linesWithTax)),
-                   QStringLiteral("%1|%2|%3")
-                       .arg(stored(orderAmount.toDouble()), stored(linesBeforeTax), stored(linesWithTax))};
+                   // In cents: sums added up in another order differ in their last bits.
+                   QStringLiteral("%1|%2|%3").arg(typed).arg(cents(linesBeforeTax)).arg(cents(linesWithTax))};
 }
 
 QList<Problem> dates(const QVariantHash& order, const QDate& today) {
