@@ -9,7 +9,8 @@
 # listens on), the upgrade of a large folder made before folders had a version, the backups
 # (backup + verification against the engine's own backup, and the window meanwhile) and the change
 # journal (order saves, its window on a million entries, the verification of its seals), and
-# the due list of 500 vehicles with 10 plans each.
+# the due list of 500 vehicles with 10 plans each, and the checks (every rule over the folder,
+# one order before its save).
 # Usage: bench/run_bench.sh [build-dir]
 # Smaller folders for a quick look: BENCH_ORDERS=5000 BENCH_LINES=20000 BENCH_PARTS=10000 bench/run_bench.sh
 set -euo pipefail
@@ -40,7 +41,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --target make_large_folder bench_listings bench_register bench_report bench_import \
-  bench_upgrade bench_backup bench_dashboard bench_journal bench_due
+  bench_upgrade bench_backup bench_dashboard bench_journal bench_due bench_checks
 
 # The embedded engine, with its lock files apart from a Firebird server's.
 export FIREBIRD_LOCK="$build/firebird-lock"
@@ -132,3 +133,7 @@ echo "== Change journal: order saves, the window on ${journal_entries} entries, 
 echo
 echo "== Entretiens à prévoir: 500 vehicles x 10 plans, 20,000 readings, 200,000 order lines"
 /usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_due" "$folder"
+
+echo
+echo "== Contrôles: every rule over 50,000 orders and 200,000 lines, and one order before its save"
+/usr/bin/time -f "peak memory: %M KB" "$build/bench/bench_checks" "$folder"

@@ -2893,9 +2893,43 @@ SET TERM ; ^
 -- <<< Fin des déclencheurs du journal.
 
 -- ----------------------------------------------------------------------------
+-- CONTROLE_ACCEPTE - Findings of the consistency checks accepted by a person
+-- (db/upgrades/005_controles.sql says what each column holds).
+-- ----------------------------------------------------------------------------
+
+CREATE TABLE CONTROLE_ACCEPTE (
+    ID_CONTROLE_ACCEPTE INTEGER NOT NULL,
+    CODE_REGLE          INTEGER NOT NULL,
+    TABLE_FICHE         VARCHAR(31) NOT NULL,
+    CLE_FICHE           VARCHAR(40) NOT NULL,
+    EMPREINTE           VARCHAR(40) NOT NULL,
+    MOTIF               VARCHAR(200),
+    UTILISATEUR         VARCHAR(40),
+    DATE_ACCEPTE        TIMESTAMP,
+    CONSTRAINT PK_CONTROLE_ACCEPTE PRIMARY KEY (ID_CONTROLE_ACCEPTE)
+);
+
+CREATE UNIQUE INDEX IDX_CONTROLE_ACCEPTE_EMPREINTE ON CONTROLE_ACCEPTE (EMPREINTE);
+
+CREATE SEQUENCE GEN_CONTROLE_ACCEPTE;
+
+-- Duplicate invoices are looked for by their number as typed, whatever the case and spaces.
+CREATE INDEX IDX_REPARATION_FACTURE ON REPARATION COMPUTED BY (upper(trim(NUM_FACTURE)));
+
+SET TERM ^ ;
+CREATE TRIGGER CONTROLE_ACCEPTE_BI FOR CONTROLE_ACCEPTE
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.ID_CONTROLE_ACCEPTE IS NULL) THEN
+        NEW.ID_CONTROLE_ACCEPTE = NEXT VALUE FOR GEN_CONTROLE_ACCEPTE;
+END^
+SET TERM ; ^
+
+-- ----------------------------------------------------------------------------
 -- VERSION_SCHEMA - Version of the working folder: the number of the last upgrade
 -- step it has (db/upgrades/steps.txt). A folder made from this script has them all.
 -- ----------------------------------------------------------------------------
 
 CREATE VIEW VERSION_SCHEMA (VERSION) AS
-SELECT CAST(4 AS INTEGER) FROM RDB$DATABASE;
+SELECT CAST(5 AS INTEGER) FROM RDB$DATABASE;

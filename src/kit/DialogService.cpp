@@ -60,6 +60,29 @@ QMessageBox::StandardButton WidgetDialogService::message(QWidget* parent, Icon i
     return QMessageBox::StandardButton(box.exec());
 }
 
+QMessageBox::StandardButton
+DialogService::ask(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                   const QList<QPair<QMessageBox::StandardButton, QString>>& buttons,
+                   QMessageBox::StandardButton defaultButton) {
+    QMessageBox::StandardButtons standard;
+    for (const auto& [button, caption] : buttons)
+        standard |= button;
+    return message(parent, icon, title, text, standard, defaultButton);
+}
+
+QMessageBox::StandardButton
+WidgetDialogService::ask(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                         const QList<QPair<QMessageBox::StandardButton, QString>>& buttons,
+                         QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
+    for (const auto& [button, caption] : buttons)
+        box.addButton(button)->setText(caption);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, parent == nullptr);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 std::optional<QString> WidgetDialogService::input(QWidget* parent, const QString& title,
                                                   const QString& prompt, const QString& initial,
                                                   const InputOptions& options) {

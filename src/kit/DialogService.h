@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,6 +30,14 @@ public:
     message(QWidget* parent, Icon icon, const QString& title, const QString& text,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    // A question whose buttons carry captions of their own ("Enregistrer quand même",
+    // "Corriger"), each standing for a standard button, which is returned. The service answers
+    // it as the message with those standard buttons unless it shows the captions itself.
+    virtual QMessageBox::StandardButton ask(QWidget* parent, Icon icon, const QString& title,
+                                            const QString& text,
+                                            const QList<QPair<QMessageBox::StandardButton, QString>>& buttons,
+                                            QMessageBox::StandardButton defaultButton);
+
     // The typed text, or nothing when the box was cancelled.
     virtual std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
                                          const QString& initial, const InputOptions& options) = 0;
@@ -54,6 +64,9 @@ public:
     QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton ask(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                    const QList<QPair<QMessageBox::StandardButton, QString>>& buttons,
+                                    QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
                                  const QString& initial, const InputOptions& options) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;

@@ -1,5 +1,6 @@
 #include "orders/U_Bon_Suivi_Auto.h"
 
+#include "checks/OrderCheck.h"
 #include "dataaccess/Dataset.h"
 #include "journal/HistoryButton.h"
 #include "kit/AmountBox.h"
@@ -62,7 +63,11 @@ TF_Bon_Suivi_Auto::TF_Bon_Suivi_Auto(da::Connection& connection, QWidget* parent
     setFont(QFont(QStringLiteral("Carlito"), 11));
     entry_ = new kit::EntryController(
         this, {.prepareNew = [this] { prepareNewOrder(); },
-               .check = [this] { return header_->check(this) && meter_->check(this); },
+               .check =
+                   [this] {
+                       return header_->check(this) && meter_->check(this) &&
+                              checks::confirmOrderSave(this, connection_, header_->parameters());
+                   },
                .write = [this] { return insertHeader(); },
                .afterSave = [this] { reloadLines(); },
                .showState = [this](auto state, auto previous) { showState(state, previous); }});

@@ -1,5 +1,6 @@
 #include "orders/U_Modifier_Bon.h"
 
+#include "checks/OrderCheck.h"
 #include "dataaccess/Dataset.h"
 #include "journal/HistoryButton.h"
 #include "kit/AmountBox.h"
@@ -49,10 +50,14 @@ TF_Modifier_Bon::TF_Modifier_Bon(da::Connection& connection, const da::Dataset& 
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Carlito"), 11));
     buildLayout();
-    entry_ = new kit::EntryController(
-        this, {.check = [this] { return header_->check(this) && meter_->check(this); },
-               .write = [this] { return writeOrder(); },
-               .afterSave = [this] { accept(); }});
+    entry_ = new kit::EntryController(this, {.check =
+                                                 [this] {
+                                                     return header_->check(this) && meter_->check(this) &&
+                                                            checks::confirmOrderSave(this, connection_,
+                                                                                     header_->parameters());
+                                                 },
+                                             .write = [this] { return writeOrder(); },
+                                             .afterSave = [this] { accept(); }});
     header_->openLists();
     showOrder(orderList);
     history_->refresh();

@@ -19,6 +19,8 @@ const QList<AccessRights::ModuleEntry>& AccessRights::moduleEntries() {
         {QStringLiteral("LISTE_ETAT"), QStringLiteral("TableauDeBord")},
         // What is due leads to orders: the right of the order entry opens it.
         {QStringLiteral("ETAT_REPARATION"), QStringLiteral("dxTileControl2Item14")},
+        // The checks look over the orders: the right of the order list opens them.
+        {QStringLiteral("FICHE_SUIVI"), QStringLiteral("Controles")},
     };
     return entries;
 }

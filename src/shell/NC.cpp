@@ -252,6 +252,10 @@ void TMenu_principale::buildTileMenu() {
     addTile(QStringLiteral("dxTileControl2Item14"), Size::Large, tr("ENTRETIENS"), tr("Entretiens à prévoir"),
             QStringLiteral("#5B4CA0"), QStringLiteral("#A195D8"))
         ->setEnabled(false);
+    // The checks that find mistakes in the orders, for the users whose rights open the order list.
+    addTile(checksEntry(), Size::Regular, tr("CONTRÔLES"), tr("Anomalies des bons"),
+            QStringLiteral("#3B6E8F"), QStringLiteral("#8FC1DE"))
+        ->setEnabled(false);
     addTile(QStringLiteral("dxTileControl2Item9"), Size::Regular, tr("QUITTER"), tr("Quitter logiciel"),
             QStringLiteral("#CC73B4"), QStringLiteral("#DB9BCA"));
     for (kit::Tile* tile : dxTileControl2->tiles()) {

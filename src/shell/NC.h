@@ -70,6 +70,8 @@ public:
     // The tile of the maintenance due, and the notice over it shown to the users it is enabled
     // for ("N entretiens en retard, M à prévoir sous 30 jours"), worked out again here.
     static QString dueEntry() { return QStringLiteral("dxTileControl2Item14"); }
+    // The checks window.
+    static QString checksEntry() { return QStringLiteral("Controles"); }
     void refreshDueNotice();
     planning::DueNotice* dueNotice() const { return dueNotice_; }
 

@@ -1,6 +1,7 @@
 #include "shell/ScreenOpeners.h"
 
 #include "backups/U_Sauvegardes.h"
+#include "checks/U_Controles.h"
 #include "core/Base_agence.h"
 #include "dataaccess/Dataset.h"
 #include "journal/U_Journal_Modifications.h"
@@ -142,6 +143,35 @@ void openOrderForModification(da::Connection& connection, const QVariant& order,
     dialog.exec();
 }
 
+// A record screen over the checks window, on the record of a finding.
+template <typename Screen>
+bool openRecordScreen(da::Connection& connection, const QString& keyField, const QVariant& key,
+                      QWidget* parent, const QString& entry) {
+    Screen screen(connection, parent);
+    screen.setImportAllowed(userMayOpen(entry));
+    screen.list()->locate(keyField, key);
+    screen.exec();
+    return true;
+}
+
+// What a double click on a finding opens: the order it concerns, else the record itself.
+bool openFindingRecord(da::Connection& connection, const checks::Finding& finding, QWidget* parent) {
+    if (!finding.order.isNull()) {
+        openOrderForModification(connection, finding.order, parent);
+        return true;
+    }
+    if (finding.table == QLatin1String("VEHICULE"))
+        return openRecordScreen<TF_vehicule>(connection, QStringLiteral("ID_VEHICULE"), finding.key, parent,
+                                             QStringLiteral("cxButton2"));
+    if (finding.table == QLatin1String("CHAUFFEUR"))
+        return openRecordScreen<TF_chauffeur>(connection, QStringLiteral("ID_CHAUFFEUR"), finding.key, parent,
+                                              QStringLiteral("cxButton1"));
+    if (finding.table == QLatin1String("BIB_PIECES"))
+        return openRecordScreen<TF_Operation_entretion>(connection, QStringLiteral("ID_PIECES"), finding.key,
+                                                        parent, QStringLiteral("cxButton5"));
+    return false;
+}
+
 // The entry screen in a window of its own over the due list, closed by its "Retour".
 class OrderEntryWindow : public QDialog {
 public:
@@ -228,6 +258,16 @@ void registerScreenOpeners() {
             main->setPanelText(TMenu_principale::FolderPanel, label);
             return true;
         });
+        window.exec();
+    });
+    // The checks: a modal window, its findings opening their records.
+    checks::setRecordOpener(openFindingRecord);
+    checks::setUserNameProvider([] {
+        const TMenu_principale* main = TMenu_principale::instance();
+        return main ? main->userName() : QString();
+    });
+    ScreenOpeners::set(TMenu_principale::checksEntry(), [](QWidget* parent, TDataModule1& data) {
+        TF_Controles window(data.connection(), parent);
         window.exec();
     });
     // The change journal, listing the current month at once.

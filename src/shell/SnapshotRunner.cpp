@@ -1,5 +1,6 @@
 #include "shell/SnapshotRunner.h"
 
+#include "checks/CheckSnapshots.h"
 #include "core/Base_agence.h"
 #include "core/SiteFolder.h"
 #include "core/Snapshot.h"
@@ -78,6 +79,7 @@ SnapshotSession::SnapshotSession(const QString& organisation) {
     registerOrderSnapshots(registry_);
     registerJournalSnapshots(registry_);
     registerPlanningSnapshots(registry_);
+    registerCheckSnapshots(registry_);
     registry_.add(QStringLiteral("DesignerWindow"), [](TDataModule1&) {
         return report::createDesignerSnapshot(
             QDir(SiteFolder().etatDir()).filePath(QStringLiteral("bon_suivi.fr3")));

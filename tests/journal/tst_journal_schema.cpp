@@ -91,6 +91,9 @@ private slots:
                         "RDB$VIEW_BLR is null and RDB$RELATION_NAME not starting with 'JOURNAL_' order by 1")
                  .rows)
             folderTables << row[0].toString();
+        // An accepted finding of the checks records who accepted it and when: each row is its own
+        // record of that, never changed but by accepting the finding again.
+        QVERIFY(folderTables.removeOne(QStringLiteral("CONTROLE_ACCEPTE")));
         QStringList listed;
         for (const journal::JournalTable& table : journal::journalTables())
             listed << table.name;

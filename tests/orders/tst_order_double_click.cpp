@@ -98,7 +98,10 @@ private slots:
 
         QCOMPARE(writes, QList<orders::OrderChange::Kind>{orders::OrderChange::Kind::OrderChanged});
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(f->dialogs->messages().isEmpty());
+        // At most the checks' question on the words typed, once, saved by its default.
+        QVERIFY(f->dialogs->shown().size() <= 1);
+        for (const ScriptedDialogs::Shown& shown : f->dialogs->shown())
+            QVERIFY2(shown.buttons.testFlag(QMessageBox::Save), qPrintable(shown.text));
     }
 
     void lineEditorSavesOnce() {

@@ -143,7 +143,9 @@ private slots:
         expected.insert("TYPE_REPARATION", QVariant());
         auto dialog = openOrder(order);
         click(dialog.get(), "B2");
-        QVERIFY(f->dialogs->messages().isEmpty());
+        // The amount no longer matches the lines: the checks ask first, and their default saves.
+        for (const ScriptedDialogs::Shown& shown : f->dialogs->shown())
+            QVERIFY2(shown.buttons.testFlag(QMessageBox::Save), qPrintable(shown.text));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const QVariantHash after = storedOrder(order);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -314,7 +316,9 @@ private slots:
         QWidget* d = dialog.get();
         box<kit::TextBox>(d, "E17")->setText("Tapé à la main");
         click(d, "B2");
-        QCOMPARE(f->dialogs->messages().size(), 1);
+        // The checks' question on the words typed (saved by its default), then the refusal.
+        QCOMPARE(f->dialogs->messages().size(), 2);
+        QVERIFY(f->dialogs->shown().first().buttons.testFlag(QMessageBox::Save));
         QVERIFY(f->dialogs->lastMessage().contains("Bon verrouillé"));
         QVERIFY(d->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
