@@ -53,7 +53,7 @@ QWidget* captioned(const QString& caption, QWidget* box, QWidget* parent) {
 PartLineWindow::PartLineWindow(da::Connection& connection, const QString& className, PartLineTarget target,
                                NextLineReset reset, QWidget* parent)
     : PartPicker(connection, className, parent), target_(std::move(target)), reset_(reset) {
-    setFixedSize(1060, 420);
+    setFixedSize(1000, 420);
 
     const CommandButtons commands = addCommandButtons();
     validate_ = commands.validate;

@@ -62,7 +62,7 @@ TF_Modifier_Bon::TF_Modifier_Bon(da::Connection& connection, const da::Dataset& 
     showOrder(orderList);
     history_->refresh();
     entry_->modify();
-    setFixedSize(sizeHint().expandedTo(QSize(1040, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(1000, 0)));
     header_->E1->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,6 +1,7 @@
 #include "report/PreviewWindow.h"
 
 #include "kit/DialogService.h"
+#include "kit/FlowLayout.h"
 #include "report/Export.h"
 #include "report/PagePainter.h"
 #include "report/ProgressWindow.h"
@@ -96,7 +97,6 @@ PreviewWindow::PreviewWindow(Report* report, QWidget* parent) : QDialog(parent),
 }
 
 void PreviewWindow::buildUi() {
-    auto* bar = new QHBoxLayout;
     firstButton_ = toolButton(this, QStringLiteral("btnFirst"), {}, QStyle::SP_MediaSkipBackward,
                               QStringLiteral("Première page"));
     previousButton_ = toolButton(this, QStringLiteral("btnPrevious"), {}, QStyle::SP_MediaSeekBackward,
@@ -143,23 +143,22 @@ void PreviewWindow::buildUi() {
     auto* closeButton = toolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"),
                                    QStyle::SP_CustomBase, QStringLiteral("Fermer l'aperçu"));
 
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{printButton, saveButton, openButton, pdfButton, xlsxButton})
-        bar->addWidget(widget);
-    bar->addSpacing(12);
-    for (QWidget* widget : std::initializer_list<QWidget*>{firstButton_, previousButton_, pageLabel, pageBox_,
-                                                           pageCountLabel_, nextButton_, lastButton_})
-        bar->addWidget(widget);
-    bar->addSpacing(12);
-    bar->addWidget(zoomLabel);
-    bar->addWidget(zoomBox_);
-    bar->addSpacing(12);
-    bar->addWidget(searchLabel);
-    bar->addWidget(searchEdit_, 1);
-    bar->addWidget(searchButton);
-    bar->addSpacing(12);
-    bar->addWidget(designButton_);
-    bar->addWidget(closeButton);
+    // Groups that stay together; on a narrow screen the bar goes on two lines rather than
+    // widening the window.
+    auto* bar = new kit::FlowLayout(nullptr, 18, 4);
+    const auto group = [this, bar](std::initializer_list<QWidget*> widgets) {
+        auto* holder = new QWidget(this);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* widget : widgets)
+            row->addWidget(widget);
+        bar->addWidget(holder);
+    };
+    group({printButton, saveButton, openButton, pdfButton, xlsxButton});
+    group({firstButton_, previousButton_, pageLabel, pageBox_, pageCountLabel_, nextButton_, lastButton_});
+    group({zoomLabel, zoomBox_});
+    group({searchLabel, searchEdit_, searchButton});
+    group({designButton_, closeButton});
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("pageArea"));

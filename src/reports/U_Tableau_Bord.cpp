@@ -5,6 +5,7 @@
 #include "kit/DateBox.h"
 #include "kit/DialogService.h"
 #include "kit/ErrorDisplay.h"
+#include "kit/FlowLayout.h"
 #include "reports/CostChart.h"
 #include "reports/CostChartData.h"
 #include "reports/CostComputation.h"
@@ -176,8 +177,10 @@ QWidget* TF_Tableau_Bord::buildCommandBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("CommandBar"));
     reportLook::fill(bar, reportLook::commandBar);
-    bar->setMinimumHeight(48); // taller when the summary takes two lines
-    auto* row = new QHBoxLayout(bar);
+    bar->setMinimumHeight(48);
+    // On a narrow screen the filters and the summary go on two lines rather than widening the
+    // window.
+    auto* row = new kit::FlowLayout(bar, 18, 4);
     row->setContentsMargins(8, 6, 8, 6);
 
     periodBox_ = new QComboBox;
@@ -202,25 +205,20 @@ QWidget* TF_Tableau_Bord::buildCommandBar() {
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("Etat"));
     status_->setStyleSheet(QStringLiteral("color: #0d3359;"));
-    // On a narrow screen the summary takes two lines rather than widening the window.
-    status_->setWordWrap(true);
-    status_->setMinimumWidth(160);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    row->addWidget(caption(QStringLiteral("Période"), periodBox_));
-    row->addWidget(periodBox_);
-    row->addWidget(caption(QStringLiteral("Du"), fromBox_));
-    row->addWidget(fromBox_);
-    row->addWidget(caption(QStringLiteral("Au"), toBox_));
-    row->addWidget(toBox_);
-    row->addSpacing(12);
-    row->addWidget(caption(QStringLiteral("Annexe"), subdivisionBox_));
-    row->addWidget(subdivisionBox_);
-    row->addSpacing(12);
-    row->addWidget(caption(QStringLiteral("Montants"), basisBox_));
-    row->addWidget(basisBox_);
-    row->addSpacing(12);
-    row->addWidget(status_, 1);
+    const auto group = [bar, row](std::initializer_list<QWidget*> widgets) {
+        auto* holder = new QWidget(bar);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* widget : widgets)
+            line->addWidget(widget);
+        row->addWidget(holder);
+    };
+    group({caption(QStringLiteral("Période"), periodBox_), periodBox_});
+    group({caption(QStringLiteral("Du"), fromBox_), fromBox_, caption(QStringLiteral("Au"), toBox_), toBox_});
+    group({caption(QStringLiteral("Annexe"), subdivisionBox_), subdivisionBox_});
+    group({caption(QStringLiteral("Montants"), basisBox_), basisBox_});
+    row->addWidget(status_);
 
     connect(periodBox_, &QComboBox::activated, this, [this] {
         const auto period = Period(periodBox_->currentData().toInt());

@@ -316,11 +316,6 @@ private slots:
         QVERIFY(window);
         const QStringList cut = cutCaptions(*window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
-        // Windows whose rows of boxes do not yet give way below their width.
-        static const QStringList stillTooWide{"TF_Tableau_Bord", "TF_Tableau_Bord_arabe", "PreviewWindow",
-                                              "TF_Choix_Operation_entretion", "TF_Modifier_Bon"};
-        if (stillTooWide.contains(QString::fromUtf8(QTest::currentDataTag())))
-            QEXPECT_FAIL("", "a row of boxes wider than the screen", Continue);
         QVERIFY2(window->width() <= smallScreen.width() && window->height() <= smallScreen.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(window->width()).arg(window->height())));
     }
