@@ -10,7 +10,8 @@
 //
 // Usage: bench_journal LARGE.TRV JOURNAL.TRV SCHEMA.SQL [entries]
 //   LARGE.TRV is copied, never changed (the copy is upgraded first when it is of an older
-//   version); JOURNAL.TRV is made when missing.
+//   version); JOURNAL.TRV is made when missing. BENCH_JOURNAL_PART=saves, listing or
+//   verification times that part alone.
 
 #include "BenchTiming.h"
 #include "core/SchemaUpgrade.h"
@@ -356,15 +357,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const qint64 entries = args.size() > 4 ? args.at(4).toLongLong() : 1000000;
+    const QString part = qEnvironmentVariable("BENCH_JOURNAL_PART");
+    const auto timed = [&part](const char* name) { return part.isEmpty() || part == QLatin1String(name); };
     try {
-        benchOrderSaves(args.at(1));
+        if (timed("saves"))
+            benchOrderSaves(args.at(1));
         std::printf("\nJournal of %lld entries: %s\n", entries, qPrintable(args.at(2)));
         if (!QFile::exists(args.at(2)))
             makeJournalFolder(args.at(2), args.at(3), entries);
-        std::printf("\"Journal des modifications\" listing, until painted\n");
-        benchListing(args.at(2));
-        std::printf("\"Vérifier le journal\"\n");
-        benchVerification(args.at(2));
+        if (timed("listing")) {
+            std::printf("\"Journal des modifications\" listing, until painted\n");
+            benchListing(args.at(2));
+        }
+        if (timed("verification")) {
+            std::printf("\"Vérifier le journal\"\n");
+            benchVerification(args.at(2));
+        }
     } catch (const da::DbError& error) {
         std::fprintf(stderr, "bench_journal: %s\n%s\n", qPrintable(error.message()),
                      qPrintable(error.statement().left(500)));

@@ -35,7 +35,7 @@ if grep -q '^\./home\|^\./root\|^\./tmp' "$WORK/contents"; then fail "le paquet 
 
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDS"
-for d in libqt6widgets6 libfbclient2 firebird3.0-server-core qt6-translations-l10n fonts-dejavu-core; do
+for d in libqt6widgets6 libfbclient2 firebird3.0-server-core qt6-translations-l10n fonts-dejavu-core libssl3; do
   grep -q "$d" <<<"$DEPENDS" || fail "dépendance absente : $d"
 done
 # The program speaks to Firebird through its own client library, not through Qt's SQL module.

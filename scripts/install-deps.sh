@@ -11,7 +11,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-charts-dev
   libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
-  libxlsxwriter-dev zlib1g-dev libfreexl-dev
+  libxlsxwriter-dev zlib1g-dev libfreexl-dev libssl-dev
   fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils python3 xvfb imagemagick
   dpkg-dev desktop-file-utils appstream

@@ -1,8 +1,10 @@
 #include "journal/JournalChain.h"
 
-#include "dataaccess/Connection.h"
-
 #include <QStringList>
+#include <algorithm>
+#include <new>
+#include <openssl/evp.h>
+#include <stdexcept>
 
 namespace journal {
 
@@ -13,21 +15,40 @@ const char* const kSealedColumns[] = {
     "NOM_UTILISATEUR", "ADRESSE_POSTE", "NOM_POSTE",      "NOM_TABLE", "CLE_ENREGISTREMENT",
     "TABLE_FICHE",     "CLE_FICHE",     "ACTION_JOURNAL", "VALEURS",   "VALEURS_LONGUES"};
 
-// A nullable text as "-" or its length in characters, "=" and itself: no two rows read as the
-// same bytes.
-void appendField(QByteArray& bytes, const QVariant& value) {
-    if (value.isNull()) {
+void appendText(QByteArray& bytes, QByteArrayView utf8) {
+    // The characters as the engine counts them: one for each byte that does not continue one.
+    const qsizetype characters =
+        std::count_if(utf8.cbegin(), utf8.cend(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
+    bytes += QByteArray::number(characters);
+    bytes += '=';
+    bytes += utf8;
+}
+
+// A nullable text as "-" or its length in characters, "=" and its UTF-8: no two rows read as
+// the same bytes.
+void appendField(QByteArray& bytes, const da::Column& column, int row) {
+    if (column.isNull(row)) {
         bytes += '-';
         return;
     }
-    const QString text = value.toString();
-    qsizetype characters = text.size();
-    for (QChar c : text)
-        if (c.isLowSurrogate())
-            --characters;
-    bytes += QByteArray::number(characters);
-    bytes += '=';
-    bytes += text.toUtf8();
+    if (column.kind() == da::Column::Kind::Text) {
+        const QByteArrayView utf8 = column.utf8(row);
+        if (std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; })) {
+            appendText(bytes, utf8);
+            return;
+        }
+        // Other characters go through QString as they always did, so that every text reads
+        // as the same bytes as when it was sealed, whatever the engine hands over.
+        appendText(bytes, QString::fromUtf8(utf8).toUtf8());
+        return;
+    }
+    appendText(bytes, column.at(row).toString().toUtf8());
+}
+
+// The SHA-256 of the library, looked up once.
+const EVP_MD* sha256() {
+    static const EVP_MD* const digest = EVP_sha256();
+    return digest;
 }
 
 } // namespace
@@ -43,22 +64,73 @@ QString JournalChain::contentColumns() {
     return columns.join(QStringLiteral(", "));
 }
 
-QByteArray JournalChain::content(const da::Cursor& cursor) {
+QByteArray JournalChain::content(const da::ColumnStore& rows, int row) {
     QByteArray bytes;
     bytes.reserve(512);
-    bytes += QByteArray::number(cursor.value(0).toLongLong());
+    bytes += QByteArray::number(rows.value(row, 0).toLongLong());
     for (int column = 1; column < kContentColumnCount; ++column) {
         bytes += '|';
-        appendField(bytes, cursor.value(column));
+        appendField(bytes, rows.column(column), row);
     }
     return bytes;
 }
 
+QByteArray JournalChain::content(const da::Cursor& cursor) {
+    da::ColumnStore row = cursor.newStore();
+    cursor.appendRowTo(row);
+    return content(row, 0);
+}
+
+JournalChain::Entries::Entries(const da::Connection& connection, const QString& sql,
+                               const QVariantHash& params)
+    : cursor_(connection, sql, params) {}
+
+bool JournalChain::Entries::next() {
+    if (++row_ < lot_.rowCount())
+        return true;
+    if (!more_)
+        return false;
+    row_ = 0;
+    // A fresh store each lot: its columns take the engine's values in their own kinds.
+    lot_ = cursor_.newStore();
+    while (more_ && lot_.rowCount() < kLot) {
+        more_ = cursor_.next();
+        if (more_)
+            cursor_.appendRowTo(lot_);
+    }
+    return lot_.rowCount() > 0;
+}
+
+qint64 JournalChain::Entries::key() const {
+    return lot_.value(row_, 0).toLongLong();
+}
+
+QByteArray JournalChain::Entries::content() const {
+    return JournalChain::content(lot_, row_);
+}
+
+void JournalChain::Sealer::FreeContext::operator()(EVP_MD_CTX* context) const {
+    EVP_MD_CTX_free(context);
+}
+
+JournalChain::Sealer::Sealer(const QByteArray& previousSeal)
+    : previous_(previousSeal), context_(EVP_MD_CTX_new()) {
+    if (!context_)
+        throw std::bad_alloc();
+}
+
 QByteArray JournalChain::Sealer::expected(const QByteArray& content) {
-    hash_.reset();
-    hash_.addData(previous_);
-    hash_.addData(content);
-    return hash_.result();
+    // OpenSSL's SHA-256 takes a quarter of the time of Qt's, which was most of a verification.
+    EVP_MD_CTX* context = context_.get();
+    QByteArray seal(kSealBytes, Qt::Uninitialized);
+    unsigned length = 0;
+    if (!EVP_DigestInit_ex(context, sha256(), nullptr) ||
+        !EVP_DigestUpdate(context, previous_.constData(), std::size_t(previous_.size())) ||
+        !EVP_DigestUpdate(context, content.constData(), std::size_t(content.size())) ||
+        !EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(seal.data()), &length) ||
+        length != unsigned(kSealBytes))
+        throw std::runtime_error("SHA-256 unavailable");
+    return seal;
 }
 
 QByteArray JournalChain::Sealer::next(const QByteArray& content) {

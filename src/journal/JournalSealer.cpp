@@ -88,16 +88,15 @@ int JournalSealer::seal(da::Connection& connection, const std::atomic<bool>* sto
                 return sealed;
             QVector<Entry> entries;
             {
-                da::Cursor cursor(
+                JournalChain::Entries reader(
                     connection,
                     QStringLiteral("select first %1 %2 from %3 J where J.ID_JOURNAL > :AFTER "
                                    "and J.ID_JOURNAL <= :UPTO order by J.ID_JOURNAL")
                         .arg(kEntriesPerTransaction)
                         .arg(JournalChain::contentColumns(), JournalChain::entryTable()),
                     {{QStringLiteral("AFTER"), previous.value_or(-1)}, {QStringLiteral("UPTO"), *upTo}});
-                while (cursor.next())
-                    entries.append({cursor.value(0).toLongLong(),
-                                    JournalChain::content(cursor)});
+                while (reader.next())
+                    entries.append({reader.key(), reader.content()});
             }
             if (entries.isEmpty())
                 return sealed;

@@ -88,8 +88,9 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
     const double first = span.rows[0][0].toDouble();
     const double width = qMax(1.0, span.rows[0][1].toDouble() - first);
 
-    da::Cursor entries(connection, QStringLiteral("select %1 from %2 J order by J.ID_JOURNAL")
-                                       .arg(JournalChain::contentColumns(), JournalChain::entryTable()));
+    JournalChain::Entries entries(connection,
+                                  QStringLiteral("select %1 from %2 J order by J.ID_JOURNAL")
+                                      .arg(JournalChain::contentColumns(), JournalChain::entryTable()));
     da::Cursor seals(connection,
                      QStringLiteral("select ID_JOURNAL, ID_PRECEDENT, SCEAU from %1 order by ID_JOURNAL")
                          .arg(JournalChain::sealTable()));
@@ -98,7 +99,7 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
     Walk walk(result);
     int sinceProgress = 0;
     while (entryHere || sealHere) {
-        const qint64 entryKey = entryHere ? entries.value(0).toLongLong() : 0;
+        const qint64 entryKey = entryHere ? entries.key() : 0;
         const qint64 sealKey = sealHere ? seals.value(0).toLongLong() : 0;
         if (entryHere && (!sealHere || entryKey < sealKey)) {
             walk.unsealedEntry(entryKey);
@@ -108,7 +109,7 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
             sealHere = seals.next();
         } else {
             const QVariant previous = seals.value(1);
-            walk.sealedEntry(entryKey, JournalChain::content(entries),
+            walk.sealedEntry(entryKey, entries.content(),
                              previous.isNull() ? std::nullopt : std::optional<qint64>(previous.toLongLong()),
                              JournalChain::fromText(seals.value(2).toString()));
             entryHere = entries.next();
@@ -116,7 +117,7 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
         }
         if (progress && ++sinceProgress == kProgressEvery) {
             sinceProgress = 0;
-            const qint64 at = entryHere ? entries.value(0).toLongLong() : sealKey;
+            const qint64 at = entryHere ? entries.key() : sealKey;
             if (!progress(qBound(0.0, (double(at) - first) / width, 1.0))) {
                 result.cancelled = true;
                 return result;

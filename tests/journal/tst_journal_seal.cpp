@@ -89,6 +89,67 @@ private slots:
         QCOMPARE(journal::JournalChain::content(cursor), expected);
     }
 
+    // A chain sealed by earlier versions of the program (its seals written here as they were
+    // stored) still verifies, and sealing the same entries again gives the same seals: texts in
+    // ASCII, with accents and Arabic, long values, nulls.
+    void chainSealedEarlierStillVerifies() {
+        const QString insert =
+            "insert into JOURNAL_MODIFICATION (ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, ADRESSE_POSTE, "
+            "NOM_POSTE, NOM_TABLE, CLE_ENREGISTREMENT, TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS, "
+            "VALEURS_LONGUES) values (:K, :D, :U, :A, :P, :T, :C, :T, :C, :ACTION, :V, :L)";
+        const QVariant null(QMetaType::fromType<QString>());
+        db->execute(insert, {{"K", 1},
+                             {"D", QDateTime(QDate(2019, 6, 12), QTime(7, 0))},
+                             {"U", "ADMIN"},
+                             {"A", null},
+                             {"P", "PC-PARC"},
+                             {"T", "REPARATION"},
+                             {"C", "98765"},
+                             {"ACTION", "M"},
+                             {"V", "MONTANT_REPARATION 17=15000.5000000000017=15750.00000000000;"},
+                             {"L", null}});
+        db->execute(insert, {{"K", 2},
+                             {"D", QDateTime(QDate(2024, 5, 7), QTime(10, 11, 12, 123))},
+                             {"U", "KARIM"},
+                             {"A", "192.168.1.12"},
+                             {"P", "PC-ATELIER"},
+                             {"T", "PIECES"},
+                             {"C", "42"},
+                             {"ACTION", "A"},
+                             {"V", QString("LIB_PIECES 5=pièce;OBSERVATION_PIECES 5=ملحقة;")},
+                             {"L", null}});
+        db->execute(insert, {{"K", 5},
+                             {"D", QDateTime(QDate(2024, 5, 7), QTime(10, 11, 13))},
+                             {"U", "hors programme"},
+                             {"A", null},
+                             {"P", null},
+                             {"T", "VEHICULE"},
+                             {"C", "17"},
+                             {"ACTION", "S"},
+                             {"V", null},
+                             {"L", "NOM_VEHICULE 1200=" + QString("é").repeated(1200) + ";"}});
+        const QStringList seals{"350dc43fc079d7fe44844faec44ab7706c4a32f3f1e7ae81e687b8cf2efa3213",
+                                "193c586429a7ff286e6f2d4ed717e3c6d6a4c0299a0efe679750048dc06ae82c",
+                                "599670fbf4715bd5c7a083d28863e3da65a5b02e9b74b261ccd6b90415a93c90"};
+        const QList<QVariant> keys{1, 2, 5};
+        const QList<QVariant> previous{null, 1, 2};
+        for (int i = 0; i < 3; ++i)
+            db->execute("insert into JOURNAL_SCEAU (ID_JOURNAL, ID_PRECEDENT, SCEAU) values (:K, :P, :S)",
+                        {{"K", keys[i]}, {"P", previous[i]}, {"S", seals[i]}});
+        journal::Verification result = verify();
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.sealed, 3);
+
+        db->execute("delete from JOURNAL_SCEAU");
+        db->execute("select gen_id(GEN_JOURNAL_MODIFICATION, 5) from RDB$DATABASE");
+        QCOMPARE(sealAll(), 3);
+        QStringList resealed;
+        for (const QVector<QVariant>& row :
+             db->select("select SCEAU from JOURNAL_SCEAU order by ID_JOURNAL").rows)
+            resealed << row[0].toString();
+        QCOMPARE(resealed, seals);
+    }
+
     void init() {
         site = std::make_unique<TestSite>();
         site->addWorkingFolder("ATELIER.TRV", false);
