@@ -281,38 +281,44 @@ void benchListing(const QString& path) {
     const int runs =
         qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 7;
     const auto measure = [&](const char* what, const journal::JournalFilter& filter) {
-        QVector<double> times;
+        QVector<double> times, processor;
         int rows = 0;
         int entries = 0;
         for (int run = 0; run < runs; ++run) {
             window.setFilter(filter);
             QElapsedTimer clock;
             clock.start();
+            const double cpu = cpuMs();
             window.refresh();
             paintNow(&window);
             times << msSince(clock);
+            processor << cpuMs() - cpu;
             rows = window.entries()->count();
             entries = QString(window.countLabel->text().section(' ', 0, 0))
                           .remove(QRegularExpression("\\D"))
                           .toInt();
         }
-        std::printf(
-            "  %-34s %6d entries, %6d rows  %7.1f ms (median of %d; max %.1f)  target <= 200 ms  %s\n", what,
-            entries, rows, median(times), runs, maximum(times), verdict(median(times) <= 200));
+        std::printf("  %-34s %6d entries, %6d rows  %7.1f ms (median of %d; max %.1f; processor %.1f)  "
+                    "target <= 200 ms  %s\n",
+                    what, entries, rows, median(times), runs, maximum(times), median(processor),
+                    verdict(median(times) <= 200));
     };
     journal::JournalFilter month;
     month.from = QDate(2019, 6, 1);
     month.to = QDate(2019, 6, 30);
     measure("a month", month);
     // Where a month's time goes: the reading and decoding alone, without the window.
-    QVector<double> reading;
+    QVector<double> reading, readingCpu;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = cpuMs();
         journal::JournalListing::read(connection, month);
         reading << msSince(clock);
+        readingCpu << cpuMs() - cpu;
     }
-    std::printf("    of which reading and decoding  %7.1f ms (median of %d)\n", median(reading), runs);
+    std::printf("    of which reading and decoding  %7.1f ms, processor %.1f ms (medians of %d)\n",
+                median(reading), median(readingCpu), runs);
     journal::JournalFilter user = month;
     user.user = QStringLiteral("SAMIA");
     measure("a month of one user", user);

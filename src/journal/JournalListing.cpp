@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QMetaType>
 #include <algorithm>
 
@@ -54,6 +55,21 @@ QString whenText(const QString& engineText) {
     std::copy_n(in, 4, out + 6);
     std::copy_n(in + 10, 9, out + 10);
     return text;
+}
+
+// The column of a table named in an entry. The triggers write an entry's columns in the
+// table's order, so each is looked for from the one found before (`from`), then from the start.
+const JournalColumn* findColumn(const JournalTable* table, const QString& name, qsizetype& from) {
+    if (!table)
+        return nullptr;
+    const QList<JournalColumn>& columns = table->columns;
+    for (qsizetype pass = 0, i = from; pass < columns.size(); ++pass, i = (i + 1) % columns.size()) {
+        if (columns[i].name == name) {
+            from = i + 1 == columns.size() ? 0 : i + 1;
+            return &columns[i];
+        }
+    }
+    return nullptr;
 }
 
 // A period is read in the order of the date index, which the engine walks as it filters: in the
@@ -141,6 +157,7 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
     };
     // Most entries are of a handful of tables: each looked up once.
     QHash<QString, const JournalTable*> tables;
+    const QLocale locale;
     while (cursor.next()) {
         const QString table = cursor.value(5).toString();
         const auto seen = tables.constFind(table);
@@ -182,10 +199,11 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
             const bool added = action == Action::Added;
             QStringList values;
             values.reserve(changes->size());
+            qsizetype from = 0;
             for (const ValueChange& change : *changes) {
-                const JournalColumn* column = known ? known->column(change.column) : nullptr;
+                const JournalColumn* column = findColumn(known, change.column, from);
                 values << change.column + QStringLiteral(" : ") +
-                              displayValue(column, added ? change.after : change.before);
+                              displayValue(column, added ? change.after : change.before, locale);
             }
             const QString text = values.join(QStringLiteral(" ; "));
             const QVariant none(QMetaType::fromType<QString>());
@@ -194,14 +212,16 @@ std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& c
             row[After] = added ? QVariant(text) : none;
             keep(row);
         } else {
+            qsizetype from = 0;
             for (const ValueChange& change : *changes) {
-                const JournalColumn* column = known ? known->column(change.column) : nullptr;
+                const JournalColumn* column = findColumn(known, change.column, from);
                 row[Column] = change.column;
                 // A password shows once that it changed: as the new value, or as the old one when
                 // it was taken away.
                 const bool secret = column && column->kind == ColumnKind::Secret;
-                row[Before] = secret && change.after ? QString() : displayValue(column, change.before);
-                row[After] = displayValue(column, change.after);
+                row[Before] =
+                    secret && change.after ? QString() : displayValue(column, change.before, locale);
+                row[After] = displayValue(column, change.after, locale);
                 keep(row);
             }
         }

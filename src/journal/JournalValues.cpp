@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 
 namespace journal {
 
@@ -37,14 +38,50 @@ bool readValue(const QString& text, qsizetype& pos, std::optional<QString>& valu
     return true;
 }
 
-QString trimmedNumber(const QString& engineText) {
+QString trimmedNumber(const QString& engineText, const QLocale& locale) {
     bool ok = false;
     const double number = engineText.toDouble(&ok);
     if (!ok)
         return engineText;
     // As the screens show amounts: thousands grouped, two decimals at least, every significant
     // one kept.
-    return QLocale().toString(number, 'f', kit::decimalsToShow(number, 2));
+    return locale.toString(number, 'f', kit::decimalsToShow(number, 2));
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+int digits(QStringView text) {
+    int number = 0;
+    for (QChar c : text)
+        number = number * 10 + (c.unicode() - u'0');
+    return number;
+}
+
+// The engine's "yyyy-MM-dd" as "dd/MM/yyyy". Where the locale writes its digits as these are,
+// the characters are only put in that order: a month of entries shows thousands of dates.
+QString shownDate(const QString& engineText, const QLocale& locale) {
+    const bool plain = engineText.size() == 10 && engineText[4] == u'-' && engineText[7] == u'-' &&
+                       std::all_of(engineText.cbegin(), engineText.cbegin() + 4, isDigit) &&
+                       isDigit(engineText[5]) && isDigit(engineText[6]) && isDigit(engineText[8]) &&
+                       isDigit(engineText[9]);
+    if (plain && locale.zeroDigit() == QLatin1String("0")) {
+        const QStringView text(engineText);
+        if (!QDate::isValid(digits(text.mid(0, 4)), digits(text.mid(5, 2)), digits(text.mid(8, 2))))
+            return engineText;
+        QString shown(10, Qt::Uninitialized);
+        QChar* out = shown.data();
+        const QChar* in = engineText.constData();
+        std::copy_n(in + 8, 2, out);
+        out[2] = u'/';
+        std::copy_n(in + 5, 2, out + 3);
+        out[5] = u'/';
+        std::copy_n(in, 4, out + 6);
+        return shown;
+    }
+    const QDate date = QDate::fromString(engineText, Qt::ISODate);
+    return date.isValid() ? locale.toString(date, QStringLiteral("dd/MM/yyyy")) : engineText;
 }
 
 } // namespace
@@ -103,17 +140,20 @@ std::optional<QList<ValueChange>> decodeValues(const QString& text, Action actio
 }
 
 QString displayValue(const JournalColumn* column, const std::optional<QString>& value) {
+    return displayValue(column, value, QLocale());
+}
+
+QString displayValue(const JournalColumn* column, const std::optional<QString>& value,
+                     const QLocale& locale) {
     if (!value)
         return {};
     if (value->isEmpty())
         return QStringLiteral("(vide)");
     switch (column ? column->kind : ColumnKind::Text) {
     case ColumnKind::Double:
-        return trimmedNumber(*value);
-    case ColumnKind::Date: {
-        const QDate date = QDate::fromString(*value, Qt::ISODate);
-        return date.isValid() ? QLocale().toString(date, QStringLiteral("dd/MM/yyyy")) : *value;
-    }
+        return trimmedNumber(*value, locale);
+    case ColumnKind::Date:
+        return shownDate(*value, locale);
     case ColumnKind::Text:
     case ColumnKind::Integer:
     case ColumnKind::TextBlob:

@@ -3,6 +3,7 @@
 #include "journal/JournalTables.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -30,7 +31,8 @@ struct ValueChange {
 std::optional<QList<ValueChange>> decodeValues(const QString& text, Action action);
 
 // A value as the window shows it: numbers and dates in the user's format, the empty text as
-// "(vide)", a null as nothing.
+// "(vide)", a null as nothing. A caller showing many values passes the locale it took once.
 QString displayValue(const JournalColumn* column, const std::optional<QString>& value);
+QString displayValue(const JournalColumn* column, const std::optional<QString>& value, const QLocale& locale);
 
 } // namespace journal

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -182,11 +184,18 @@ TypedNumber readNumber(const QString& typed, const QLocale& locale) {
 int decimalsToShow(double value, int minimum) {
     if (!std::isfinite(value))
         return minimum;
-    // Fifteen significant digits, then the shortest text that reads back as that value.
-    const double held = QString::number(value, 'g', maxSignificantDigits).toDouble();
-    const QString exact = QString::number(held, 'f', QLocale::FloatingPointShortest);
-    const qsizetype point = exact.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(exact.size() - point - 1);
+    // Fifteen significant digits, then the shortest text that reads back as that value. Both
+    // conversions round exactly; without a QString they cost little when a list shows
+    // thousands of amounts.
+    char text[512]; // the longest fixed text of a double, 1e308 or 1e-308, fits
+    const std::to_chars_result rounded =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, maxSignificantDigits);
+    double held = 0;
+    std::from_chars(text, rounded.ptr, held);
+    const std::to_chars_result exact =
+        std::to_chars(text, text + sizeof text, held, std::chars_format::fixed);
+    const char* point = std::find(text, exact.ptr, '.');
+    const int decimals = point == exact.ptr ? 0 : int(exact.ptr - point - 1);
     return std::max(minimum, decimals);
 }
 

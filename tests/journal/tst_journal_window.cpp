@@ -7,6 +7,7 @@
 #include "journal/HistoryButton.h"
 #include "journal/JournalSealer.h"
 #include "journal/JournalSession.h"
+#include "journal/JournalValues.h"
 #include "journal/U_Journal_Modifications.h"
 #include "kit/ChoiceBox.h"
 #include "kit/DateBox.h"
@@ -132,6 +133,52 @@ class TestJournalWindow : public QObject {
     }
 
 private slots:
+    // Values as the grid shows them: dates as "dd/MM/yyyy" in the locale's digits, a text that
+    // is not a date of the calendar as it stands, amounts grouped with two decimals at least.
+    void valuesAsShown_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("engineText");
+        QTest::addColumn<QString>("shown");
+        const QLocale french(QLocale::French, QLocale::France);
+        const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+        const int date = int(journal::ColumnKind::Date);
+        const int number = int(journal::ColumnKind::Double);
+        QTest::newRow("a date") << french << date << "2024-05-07"
+                                << "07/05/2024";
+        QTest::newRow("a date before the year 1000") << french << date << "0999-12-31"
+                                                     << "31/12/0999";
+        QTest::newRow("the 29th of February of a leap year") << french << date << "2024-02-29"
+                                                             << "29/02/2024";
+        QTest::newRow("no 29th of February") << french << date << "2023-02-29"
+                                             << "2023-02-29";
+        QTest::newRow("no 13th month") << french << date << "2023-13-01"
+                                       << "2023-13-01";
+        QTest::newRow("not a date") << french << date << "2023-O5-01"
+                                    << "2023-O5-01";
+        QTest::newRow("a date, then a time") << french << date << "2023-05-01 10:00"
+                                             << "01/05/2023";
+        QTest::newRow("the empty text") << french << date << ""
+                                        << "(vide)";
+        QTest::newRow("a date in Arabic digits")
+            << arabic << date << "2024-05-07" << arabic.toString(QDate(2024, 5, 7), "dd/MM/yyyy");
+        QTest::newRow("an amount") << QLocale::c() << number << "15000.50000000000"
+                                   << "15000.50";
+        QTest::newRow("an amount with more decimals") << QLocale::c() << number << "2.125000000000000"
+                                                      << "2.125";
+        QTest::newRow("not an amount") << QLocale::c() << number << "abc"
+                                       << "abc";
+    }
+    void valuesAsShown() {
+        QFETCH(QLocale, locale);
+        QFETCH(int, kind);
+        QFETCH(QString, engineText);
+        QFETCH(QString, shown);
+        const journal::JournalColumn column{"COLONNE", journal::ColumnKind(kind)};
+        QCOMPARE(journal::displayValue(&column, engineText, locale), shown);
+        QCOMPARE(journal::displayValue(&column, std::nullopt, locale), QString());
+    }
+
     void init() {
         site = std::make_unique<TestSite>();
         QDir::setCurrent(site->path());

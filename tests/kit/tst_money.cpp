@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using kit::Money;
@@ -140,6 +141,63 @@ private slots:
     }
 
     // The lists' formats show a stored amount as Money rounds it.
+    // The decimals an amount shows: fifteen significant digits, then as few as read back the
+    // same, whatever the size of the value; two at least where asked.
+    void showsTheDecimalsTheValueHolds_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("a whole amount") << 15000.0 << 2 << 2;
+        QTest::newRow("cents") << 15000.5 << 0 << 1;
+        QTest::newRow("a sum off by the last bit") << 0.1 + 0.2 << 0 << 1;
+        QTest::newRow("three decimals") << 2.125 << 2 << 3;
+        QTest::newRow("fifteen digits") << 1.23456789012345678 << 0 << 14;
+        QTest::newRow("a small value") << 1e-7 << 0 << 7;
+        QTest::newRow("a large value") << 1e20 << 2 << 2;
+        QTest::newRow("negative") << -1234.5678 << 0 << 4;
+        QTest::newRow("zero") << 0.0 << 2 << 2;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 2 << 2;
+        QTest::newRow("the largest value") << std::numeric_limits<double>::max() << 0 << 0;
+        QTest::newRow("the smallest value") << std::numeric_limits<double>::denorm_min() << 0 << 324;
+    }
+    void showsTheDecimalsTheValueHolds() {
+        QFETCH(double, value);
+        QFETCH(int, minimum);
+        QFETCH(int, decimals);
+        QCOMPARE(kit::decimalsToShow(value, minimum), decimals);
+    }
+
+    // The same decimals as the texts Qt writes of the value, over many values of every size.
+    void showsTheDecimalsQtWrites() {
+        QRandomGenerator random(20261213);
+        for (int i = 0; i < 200000; ++i) {
+            double value = 0;
+            switch (i % 3) {
+            case 0: // amounts in cents, and their sums
+                value = double(random.bounded(100000000)) / 100 + double(random.bounded(1000)) / 100;
+                break;
+            case 1: // any value between 1e-12 and 1e12
+                value = random.generateDouble() * std::pow(10.0, random.bounded(-12, 13));
+                break;
+            default: { // any bit pattern of a finite double
+                const quint64 bits = random.generate64();
+                std::memcpy(&value, &bits, sizeof value);
+                if (!std::isfinite(value))
+                    continue;
+            }
+            }
+            const double held = QString::number(value, 'g', 15).toDouble();
+            const QString exact = QString::number(held, 'f', QLocale::FloatingPointShortest);
+            const qsizetype point = exact.indexOf('.');
+            const int qtDecimals = point < 0 ? 0 : int(exact.size() - point - 1);
+            if (kit::decimalsToShow(value, 0) != qtDecimals)
+                QFAIL(qPrintable(QString("%1: %2 decimals, Qt writes %3")
+                                     .arg(QString::number(value, 'g', 17))
+                                     .arg(kit::decimalsToShow(value, 0))
+                                     .arg(exact)));
+        }
+    }
+
     void listFormatsShowTheRoundedAmount_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
