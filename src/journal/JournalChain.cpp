@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -15,11 +16,18 @@ const char* const kSealedColumns[] = {
     "NOM_UTILISATEUR", "ADRESSE_POSTE", "NOM_POSTE",      "NOM_TABLE", "CLE_ENREGISTREMENT",
     "TABLE_FICHE",     "CLE_FICHE",     "ACTION_JOURNAL", "VALEURS",   "VALEURS_LONGUES"};
 
+// A number's decimal digits, without a QByteArray of their own: a verification writes millions.
+void appendNumber(QByteArray& bytes, qint64 number) {
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    bytes.append(digits, end.ptr - digits);
+}
+
 void appendText(QByteArray& bytes, QByteArrayView utf8) {
     // The characters as the engine counts them: one for each byte that does not continue one.
     const qsizetype characters =
         std::count_if(utf8.cbegin(), utf8.cend(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
-    bytes += QByteArray::number(characters);
+    appendNumber(bytes, characters);
     bytes += '=';
     bytes += utf8;
 }
@@ -67,7 +75,7 @@ QString JournalChain::contentColumns() {
 QByteArray JournalChain::content(const da::ColumnStore& rows, int row) {
     QByteArray bytes;
     bytes.reserve(512);
-    bytes += QByteArray::number(rows.value(row, 0).toLongLong());
+    appendNumber(bytes, rows.value(row, 0).toLongLong());
     for (int column = 1; column < kContentColumnCount; ++column) {
         bytes += '|';
         appendField(bytes, rows.column(column), row);
@@ -81,11 +89,10 @@ QByteArray JournalChain::content(const da::Cursor& cursor) {
     return content(row, 0);
 }
 
-JournalChain::Entries::Entries(const da::Connection& connection, const QString& sql,
-                               const QVariantHash& params)
+JournalChain::Lots::Lots(const da::Connection& connection, const QString& sql, const QVariantHash& params)
     : cursor_(connection, sql, params) {}
 
-bool JournalChain::Entries::next() {
+bool JournalChain::Lots::next() {
     if (++row_ < lot_.rowCount())
         return true;
     if (!more_)
@@ -93,20 +100,12 @@ bool JournalChain::Entries::next() {
     row_ = 0;
     // A fresh store each lot: its columns take the engine's values in their own kinds.
     lot_ = cursor_.newStore();
-    while (more_ && lot_.rowCount() < kLot) {
+    while (more_ && lot_.rowCount() < kRowsPerLot) {
         more_ = cursor_.next();
         if (more_)
             cursor_.appendRowTo(lot_);
     }
     return lot_.rowCount() > 0;
-}
-
-qint64 JournalChain::Entries::key() const {
-    return lot_.value(row_, 0).toLongLong();
-}
-
-QByteArray JournalChain::Entries::content() const {
-    return JournalChain::content(lot_, row_);
 }
 
 void JournalChain::Sealer::FreeContext::operator()(EVP_MD_CTX* context) const {
@@ -139,11 +138,31 @@ QByteArray JournalChain::Sealer::next(const QByteArray& content) {
 }
 
 QByteArray JournalChain::fromText(const QString& text) {
-    const QByteArray hex = text.trimmed().toLatin1();
-    if (hex.size() != 64)
+    return fromText(QByteArrayView(text.trimmed().toLatin1()));
+}
+
+QByteArray JournalChain::fromText(QByteArrayView text) {
+    const auto nibble = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const QByteArrayView hex = text.trimmed();
+    if (hex.size() != 2 * kSealBytes)
         return {};
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    return bytes.size() == 32 ? bytes : QByteArray();
+    QByteArray seal(kSealBytes, Qt::Uninitialized);
+    for (int i = 0; i < kSealBytes; ++i) {
+        const int high = nibble(hex[2 * i]);
+        const int low = nibble(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return {};
+        seal[i] = char(high << 4 | low);
+    }
+    return seal;
 }
 
 } // namespace journal

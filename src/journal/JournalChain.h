@@ -27,24 +27,37 @@ public:
     // The bytes a seal covers, from a row read through contentColumns().
     static QByteArray content(const da::Cursor& cursor);
 
-    // The entries a statement selects through contentColumns(), read from the engine lot by lot
-    // straight into columns: their texts come as the engine's UTF-8, with no QVariant or QString
-    // in between.
-    class Entries {
+    // The rows of a statement read from the engine lot by lot straight into columns: their
+    // texts come as the engine's UTF-8, with no QVariant or QString per value.
+    class Lots {
     public:
-        Entries(const da::Connection& connection, const QString& sql, const QVariantHash& params = {});
-        // Moves to the next entry; false once there is none.
+        Lots(const da::Connection& connection, const QString& sql, const QVariantHash& params = {});
+        // Moves to the next row; false once there is none.
         bool next();
-        qint64 key() const;
-        // The bytes its seal covers.
-        QByteArray content() const;
+        // The lot holding the current row, and the row's place in it.
+        const da::ColumnStore& lot() const { return lot_; }
+        int row() const { return row_; }
 
     private:
-        static constexpr int kLot = 2048;
+        static constexpr int kRowsPerLot = 2048;
         da::Cursor cursor_;
         da::ColumnStore lot_;
         int row_ = -1;
         bool more_ = true;
+    };
+
+    // The entries a statement selects through contentColumns().
+    class Entries {
+    public:
+        Entries(const da::Connection& connection, const QString& sql, const QVariantHash& params = {})
+            : rows_(connection, sql, params) {}
+        bool next() { return rows_.next(); }
+        qint64 key() const { return rows_.lot().value(rows_.row(), 0).toLongLong(); }
+        // The bytes its seal covers.
+        QByteArray content() const { return JournalChain::content(rows_.lot(), rows_.row()); }
+
+    private:
+        Lots rows_;
     };
 
     // Seals one entry after another, each on the previous one's seal.
@@ -59,7 +72,6 @@ public:
         const QByteArray& previous() const { return previous_; }
 
     private:
-        static constexpr int kSealBytes = 32;
         struct FreeContext {
             void operator()(EVP_MD_CTX* context) const;
         };
@@ -70,8 +82,10 @@ public:
     // A seal as stored (64 hexadecimal digits) and back; an empty array for a malformed text.
     static QString toText(const QByteArray& seal) { return QString::fromLatin1(seal.toHex()); }
     static QByteArray fromText(const QString& text);
+    static QByteArray fromText(QByteArrayView text);
 
 private:
+    static constexpr int kSealBytes = 32; // SHA-256
     static QByteArray content(const da::ColumnStore& rows, int row);
 };
 

@@ -91,33 +91,42 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
     JournalChain::Entries entries(connection,
                                   QStringLiteral("select %1 from %2 J order by J.ID_JOURNAL")
                                       .arg(JournalChain::contentColumns(), JournalChain::entryTable()));
-    da::Cursor seals(connection,
-                     QStringLiteral("select ID_JOURNAL, ID_PRECEDENT, SCEAU from %1 order by ID_JOURNAL")
-                         .arg(JournalChain::sealTable()));
+    JournalChain::Lots seals(
+        connection, QStringLiteral("select ID_JOURNAL, ID_PRECEDENT, SCEAU from %1 order by ID_JOURNAL")
+                        .arg(JournalChain::sealTable()));
+    const auto sealKey = [&seals] { return seals.lot().value(seals.row(), 0).toLongLong(); };
+    const auto seal = [&seals] {
+        const da::Column& column = seals.lot().column(2);
+        const int row = seals.row();
+        if (column.isNull(row))
+            return QByteArray();
+        return column.kind() == da::Column::Kind::Text ? JournalChain::fromText(column.utf8(row))
+                                                       : JournalChain::fromText(column.at(row).toString());
+    };
     bool entryHere = entries.next();
     bool sealHere = seals.next();
     Walk walk(result);
     int sinceProgress = 0;
     while (entryHere || sealHere) {
         const qint64 entryKey = entryHere ? entries.key() : 0;
-        const qint64 sealKey = sealHere ? seals.value(0).toLongLong() : 0;
-        if (entryHere && (!sealHere || entryKey < sealKey)) {
+        const qint64 sealedKey = sealHere ? sealKey() : 0;
+        if (entryHere && (!sealHere || entryKey < sealedKey)) {
             walk.unsealedEntry(entryKey);
             entryHere = entries.next();
-        } else if (sealHere && (!entryHere || sealKey < entryKey)) {
-            walk.orphanSeal(sealKey, JournalChain::fromText(seals.value(2).toString()));
+        } else if (sealHere && (!entryHere || sealedKey < entryKey)) {
+            walk.orphanSeal(sealedKey, seal());
             sealHere = seals.next();
         } else {
-            const QVariant previous = seals.value(1);
+            const QVariant previous = seals.lot().value(seals.row(), 1);
             walk.sealedEntry(entryKey, entries.content(),
                              previous.isNull() ? std::nullopt : std::optional<qint64>(previous.toLongLong()),
-                             JournalChain::fromText(seals.value(2).toString()));
+                             seal());
             entryHere = entries.next();
             sealHere = seals.next();
         }
         if (progress && ++sinceProgress == kProgressEvery) {
             sinceProgress = 0;
-            const qint64 at = entryHere ? entries.key() : sealKey;
+            const qint64 at = entryHere ? entries.key() : sealedKey;
             if (!progress(qBound(0.0, (double(at) - first) / width, 1.0))) {
                 result.cancelled = true;
                 return result;
