@@ -9,11 +9,9 @@ namespace da {
 namespace {
 
 // Writes text as UTF-8 at the end of the buffer; a lone surrogate becomes U+FFFD, as
-// QString::toUtf8 does. (QByteArray grows geometrically and leaves new room unfilled.)
-void writeUtf8(QByteArray& out, QStringView text) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 3);
-    auto* d = reinterpret_cast<unsigned char*>(out.data() + start);
+// QString::toUtf8 does.
+void writeUtf8(PlainArray<char>& out, QStringView text) {
+    auto* d = reinterpret_cast<unsigned char*>(out.extend(std::size_t(text.size()) * 3));
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
     while (p < end) {
@@ -53,7 +51,7 @@ void writeUtf8(QByteArray& out, QStringView text) {
         *d++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
         *d++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
-    out.resize(reinterpret_cast<char*>(d) - out.data());
+    out.truncate(std::size_t(reinterpret_cast<char*>(d) - out.data()));
 }
 
 } // namespace
@@ -195,14 +193,14 @@ void Column::becomeVariants() {
     longs_ = {};
     doubles_ = {};
     spans_ = {};
-    utf8_ = QByteArray();
+    utf8_ = {};
     unusedText_ = 0;
     kind_ = Kind::Variant;
     variants_ = std::move(values);
 }
 
 template <typename T, typename Stored>
-bool Column::appendPlain(const QVariant& value, int type, std::vector<Stored>& values) {
+bool Column::appendPlain(const QVariant& value, int type, PlainArray<Stored>& values) {
     if (value.typeId() != type)
         return false;
     values.push_back(Stored(*static_cast<const T*>(value.constData())));
@@ -241,8 +239,8 @@ void Column::append(const QVariant& value) {
         case Kind::Text:
             if (value.typeId() == QMetaType::QString) {
                 const QString& text = *static_cast<const QString*>(value.constData());
-                if (utf8_.size() + text.size() * 3 <= kMaxTextBytes) {
-                    const qsizetype offset = utf8_.size();
+                if (qint64(utf8_.size()) + text.size() * 3 <= kMaxTextBytes) {
+                    const std::size_t offset = utf8_.size();
                     writeUtf8(utf8_, text);
                     spans_.push_back(Span{std::uint32_t(offset), std::uint32_t(utf8_.size() - offset)});
                     nulls_.push_back(false);
@@ -344,23 +342,23 @@ void Column::storeText(int row, QStringView text) {
     const auto r = std::size_t(row);
     if (!nulls_[r])
         unusedText_ += spans_[r].length;
-    const qsizetype offset = utf8_.size();
+    const std::size_t offset = utf8_.size();
     writeUtf8(utf8_, text);
     spans_[r] = Span{std::uint32_t(offset), std::uint32_t(utf8_.size() - offset)};
     // Texts replaced one by one leave their old bytes behind: gather the live ones once the
     // dead ones weigh as much.
-    if (unusedText_ > 4096 && qsizetype(unusedText_ * 2) > utf8_.size())
+    if (unusedText_ > 4096 && unusedText_ * 2 > utf8_.size())
         compactText();
 }
 
 void Column::compactText() {
-    QByteArray compact;
-    compact.reserve(utf8_.size() - qsizetype(unusedText_));
+    PlainArray<char> compact;
+    compact.reserve(utf8_.size() - unusedText_);
     for (std::size_t r = 0; r < spans_.size(); ++r) {
         Span& span = spans_[r];
-        const qsizetype offset = compact.size();
+        const std::size_t offset = compact.size();
         if (!nulls_[r])
-            compact.append(utf8_.constData() + span.offset, span.length);
+            compact.append(utf8_.data() + span.offset, span.length);
         span = Span{std::uint32_t(offset), nulls_[r] ? 0 : span.length};
     }
     utf8_ = std::move(compact);
@@ -372,18 +370,18 @@ void Column::remove(int row) {
     switch (kind_) {
     case Kind::Int:
     case Kind::Date:
-        ints_.erase(ints_.begin() + r);
+        ints_.erase(std::size_t(r));
         break;
     case Kind::Int64:
-        longs_.erase(longs_.begin() + r);
+        longs_.erase(std::size_t(r));
         break;
     case Kind::Double:
-        doubles_.erase(doubles_.begin() + r);
+        doubles_.erase(std::size_t(r));
         break;
     case Kind::Text:
         if (!nulls_[std::size_t(r)])
             unusedText_ += spans_[std::size_t(r)].length;
-        spans_.erase(spans_.begin() + r);
+        spans_.erase(std::size_t(r));
         break;
     case Kind::Variant:
         variants_.erase(variants_.begin() + r);
@@ -409,7 +407,7 @@ void Column::squeeze() {
     longs_.shrink_to_fit();
     doubles_.shrink_to_fit();
     spans_.shrink_to_fit();
-    utf8_.squeeze();
+    utf8_.shrink_to_fit();
     variants_.shrink_to_fit();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataaccess/PlainArray.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QMetaType>
@@ -56,10 +58,10 @@ public:
     Kind kind() const { return kind_; }
     QByteArrayView utf8(int row) const { // Text
         const Span span = spans_[std::size_t(row)];
-        return {utf8_.constData() + span.offset, qsizetype(span.length)};
+        return {utf8_.data() + span.offset, qsizetype(span.length)};
     }
     std::int32_t julianDay(int row) const { return ints_[std::size_t(row)]; } // Date
-    qsizetype textBytes() const { return utf8_.size(); } // at least the sum of the utf8() sizes
+    qsizetype textBytes() const { return qsizetype(utf8_.size()); } // at least the sum of the utf8() sizes
     // Any row's value as a number, as QVariant::toDouble() gives it (0 for a null).
     double number(int row) const;
 
@@ -78,18 +80,18 @@ private:
     void store(int row, const QVariant& value);
     // Appends a non-null value held as a T when it has that type; false otherwise.
     template <typename T, typename Stored>
-    bool appendPlain(const QVariant& value, int type, std::vector<Stored>& values);
+    bool appendPlain(const QVariant& value, int type, PlainArray<Stored>& values);
     void storeText(int row, QStringView text);
     void compactText();
 
     QMetaType nullType_;
     Kind kind_ = Kind::Empty;
     std::vector<bool> nulls_;
-    std::vector<std::int32_t> ints_; // Int, and Date as the Julian day
-    std::vector<qint64> longs_;
-    std::vector<double> doubles_;
-    std::vector<Span> spans_;
-    QByteArray utf8_;
+    PlainArray<std::int32_t> ints_; // Int, and Date as the Julian day
+    PlainArray<qint64> longs_;
+    PlainArray<double> doubles_;
+    PlainArray<Span> spans_;
+    PlainArray<char> utf8_;
     std::size_t unusedText_ = 0; // bytes of texts since replaced
     std::vector<QVariant> variants_;
 };
@@ -123,10 +125,10 @@ inline void Column::appendJulianDay(std::int32_t day) {
 }
 
 inline void Column::appendUtf8(const char* data, qsizetype length) {
-    if (kind_ != Kind::Text || utf8_.size() + length > kMaxTextBytes)
+    if (kind_ != Kind::Text || qint64(utf8_.size()) + length > kMaxTextBytes)
         return append(QVariant(QString::fromUtf8(data, length)));
     spans_.push_back(Span{std::uint32_t(utf8_.size()), std::uint32_t(length)});
-    utf8_.append(data, length);
+    utf8_.append(data, std::size_t(length));
     nulls_.push_back(false);
 }
 
