@@ -4,8 +4,8 @@
 
 namespace da {
 
-Transaction::Transaction(const Connection& connection) : connection_(connection) {
-    connection.beginTransaction();
+Transaction::Transaction(const Connection& connection, Conflicts conflicts) : connection_(connection) {
+    connection.beginTransaction(conflicts == Conflicts::Wait);
     number_ = connection.transactionNumber_;
     active_ = true;
 }
