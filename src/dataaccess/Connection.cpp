@@ -187,17 +187,13 @@ void Connection::checkReachable(const QString& statement) const {
                                  statement);
 }
 
-void Connection::beginTransaction(bool wait) const {
+void Connection::beginTransaction() const {
     checkReachable();
     if (transaction_)
         throw DbError(tr("Une autre transaction est déjà en cours sur ce dossier."));
     engine::Status status;
-    // The engine's default is a snapshot that waits; the same snapshot, without waiting.
-    static const unsigned char noWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
-                                           isc_tpb_nowait};
     try {
-        transaction_ = wait ? attachment_->startTransaction(&status, 0, nullptr)
-                            : attachment_->startTransaction(&status, sizeof noWait, noWait);
+        transaction_ = attachment_->startTransaction(&status, 0, nullptr);
         ++transactionNumber_;
     } catch (const Firebird::FbException& e) {
         throw failure(engine::error(e));

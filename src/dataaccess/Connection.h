@@ -108,9 +108,8 @@ private:
     // The error to throw for a statement that failed: when the link broke under it, the link
     // is dropped and taken up again, and the user is told that the operation was not saved.
     DbError failure(const DbError& error, const QString& statement = {}) const;
-    // The transaction in progress on the connection (Transaction), null when none. Without
-    // waiting, a record another transaction holds fails the statement at once.
-    void beginTransaction(bool wait = true) const;
+    // The transaction in progress on the connection (Transaction), null when none.
+    void beginTransaction() const;
     void commitTransaction() const;
     void rollbackTransaction() const;
 

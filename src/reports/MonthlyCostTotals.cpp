@@ -73,8 +73,8 @@ void recompute(const da::Connection& connection, const QString& totalsCondition,
                const QVariantHash& params) {
     const QString ht = centsOf(QStringLiteral("p.MONTANT_HT_PIECES"));
     const QString ttc = centsOf(QStringLiteral("p.MONTANT_TTC_PIECES"));
-    for (const QString table : {QStringLiteral("COUT_MOIS_VEHICULE"), QStringLiteral("COUT_MOIS_FAMILLE"),
-                                QStringLiteral("COUT_MOIS_TRAVAUX")})
+    for (const QString& table : {QStringLiteral("COUT_MOIS_VEHICULE"), QStringLiteral("COUT_MOIS_FAMILLE"),
+                                 QStringLiteral("COUT_MOIS_TRAVAUX")})
         connection.execute(QStringLiteral("delete from %1 where %2").arg(table, totalsCondition), params);
     connection.execute(
         QStringLiteral("insert into COUT_MOIS_VEHICULE (MOIS, ID_SUBDIVISION, ID_VEHICULE, MONTANT_HT, "
