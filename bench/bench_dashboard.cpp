@@ -82,9 +82,12 @@ int main(int argc, char** argv) {
             QVector<double> times;
             QVector<double> processor;
             for (int run = 0; run < runs; ++run) {
-                connection.execute(QStringLiteral("update REPARATION_PIECES set MONTANT_TTC_PIECES = "
-                                                  "MONTANT_TTC_PIECES where ID_RP = (select max(ID_RP) from "
-                                                  "REPARATION_PIECES)"));
+                // One cent more, then less again: the month of the last line is marked.
+                connection.execute(
+                    QStringLiteral("update REPARATION_PIECES set MONTANT_TTC_PIECES = "
+                                   "MONTANT_TTC_PIECES + :CENT where ID_RP = (select max(ID_RP) "
+                                   "from REPARATION_PIECES)"),
+                    {{QStringLiteral("CENT"), run % 2 ? -0.01 : 0.01}});
                 QElapsedTimer clock;
                 clock.start();
                 const double cpu = processorMs();

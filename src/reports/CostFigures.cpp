@@ -117,6 +117,25 @@ QString bothParts(const PeriodParts& period, const QString& whole, const QString
     return parts.join(QStringLiteral(" union all "));
 }
 
+// The period's cost and orders grouped by `keys` (the same columns, named alike, in the totals
+// t of `totalsTable` and in the lines r, p and f), both parts in one statement.
+QString costGroups(const PeriodParts& period, AmountBasis basis, const QString& totalsTable,
+                   const QString& totalsKeys, const QString& lineKeys, bool family) {
+    const int keyCount = int(totalsKeys.count(QLatin1Char(',')) + 1);
+    QStringList positions;
+    for (int key = 1; key <= keyCount; ++key)
+        positions << QString::number(key);
+    return bothParts(
+        period,
+        QStringLiteral("select %1, cast(sum(%2) as double precision) C, sum(t.NB_BONS) N from %3 t "
+                       "where %4 group by %5")
+            .arg(totalsKeys, totalColumn(basis), totalsTable, period.wholeCondition(),
+                 positions.join(QStringLiteral(", "))),
+        QStringLiteral("select %1, sum(%2) C, count(distinct r.ID_REPARATION) N %3 group by %4")
+            .arg(lineKeys, centsOf(amountColumn(basis)), costLinesWhere(period.liveCondition(), family),
+                 positions.join(QStringLiteral(", "))));
+}
+
 // Both periods by month and by who did the work: the months, and the totals of both periods.
 void readMonths(const da::Connection& connection, const CostRequest& request, bool totals,
                 CostFigures& figures) {
@@ -205,15 +224,9 @@ ShareKey shareKey(const Key& key) {
 QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const CostRequest& request, bool totals,
                                     CostFigures& figures) {
     const PeriodParts period(request.selection(), kCurrent, totals);
-    const QString groups = bothParts(
-        period,
-        QStringLiteral("select t.ID_SUBDIVISION S, t.ID_VEHICULE V, cast(sum(%1) as double precision) C, "
-                       "sum(t.NB_BONS) N from COUT_MOIS_VEHICULE t where %2 group by 1, 2")
-            .arg(totalColumn(request.basis), period.wholeCondition()),
-        QStringLiteral(
-            "select r.ID_SUBDIVISION S, r.ID_VEHICULE V, sum(%1) C, count(distinct r.ID_REPARATION) N "
-            "%2 group by 1, 2")
-            .arg(centsOf(amountColumn(request.basis)), costLinesWhere(period.liveCondition())));
+    const QString groups = costGroups(period, request.basis, QStringLiteral("COUT_MOIS_VEHICULE"),
+                                      QStringLiteral("t.ID_SUBDIVISION S, t.ID_VEHICULE V"),
+                                      QStringLiteral("r.ID_SUBDIVISION S, r.ID_VEHICULE V"), false);
     const QString sql =
         QStringLiteral("select g.S, g.V, g.C, g.N, %1, %2 from (%3) g")
             .arg(
@@ -259,14 +272,9 @@ QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const Cost
 void readFamilies(const da::Connection& connection, const CostRequest& request, bool totals,
                   CostFigures& figures) {
     const PeriodParts period(request.selection(), kCurrent, totals);
-    const QString groups = bothParts(
-        period,
-        QStringLiteral("select t.ID_FAMILLIE_PIECES K, cast(sum(%1) as double precision) C, sum(t.NB_BONS) N "
-                       "from COUT_MOIS_FAMILLE t where %2 group by 1")
-            .arg(totalColumn(request.basis), period.wholeCondition()),
-        QStringLiteral(
-            "select f.ID_FAMILLIE_PIECES K, sum(%1) C, count(distinct r.ID_REPARATION) N %2 group by 1")
-            .arg(centsOf(amountColumn(request.basis)), costLinesWhere(period.liveCondition(), true)));
+    const QString groups =
+        costGroups(period, request.basis, QStringLiteral("COUT_MOIS_FAMILLE"),
+                   QStringLiteral("t.ID_FAMILLIE_PIECES K"), QStringLiteral("f.ID_FAMILLIE_PIECES K"), true);
     const QString sql =
         QStringLiteral("select g.K, g.C, g.N, coalesce((select f.FAMILLIE_PIECES from "
                        "FAMILLIES_PIECES f where f.ID_FAMILLIE_PIECES = g.K), 'Sans famille') "

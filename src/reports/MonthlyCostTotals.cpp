@@ -6,6 +6,7 @@
 #include "reports/CostFigures.h"
 
 #include <QVector>
+#include <set>
 #include <utility>
 
 namespace reports::monthlyTotals {
@@ -38,20 +39,42 @@ Marked markedMonths(const da::Connection& connection) {
             .toInt() == 1;
     if (marked.all)
         return marked;
-    const QString sql =
-        QStringLiteral(
-            "select distinct MOIS from ("
-            "select dateadd(1 - extract(day from m.DATE_ACHEVEMENT) day to m.DATE_ACHEVEMENT) MOIS "
-            "from COUT_MOIS_A_REFAIRE m where m.DATE_ACHEVEMENT is not null "
-            "union all select %1 from COUT_MOIS_A_REFAIRE m join REPARATION_PIECES p on p.ID_PIECES = "
-            "m.ID_PIECES join REPARATION r on r.ID_REPARATION = p.ID_REPARATION where r.DATE_ACHEVEMENT is "
-            "not null "
-            "union all select %1 from COUT_MOIS_A_REFAIRE m join BIB_PIECES b on b.ID_FAMILLIE_PIECES = "
-            "m.ID_FAMILLIE_PIECES join REPARATION_PIECES p on p.ID_PIECES = b.ID_PIECES join REPARATION r on "
-            "r.ID_REPARATION = p.ID_REPARATION where r.DATE_ACHEVEMENT is not null) order by 1")
-            .arg(kMonth);
-    for (const da::Row& row : connection.select(sql).rows)
-        marked.months << row[0].toDate();
+    // The marks first, then the lines of each marked part on its own by the parts' index: a join
+    // of the marks to the lines lets the engine read every line of the folder.
+    std::set<QDate> months;
+    std::set<int> parts;
+    std::set<int> families;
+    for (const da::Row& row :
+         connection
+             .select(QStringLiteral("select distinct DATE_ACHEVEMENT, ID_PIECES, ID_FAMILLIE_PIECES from "
+                                    "COUT_MOIS_A_REFAIRE"))
+             .rows) {
+        if (!row[0].isNull())
+            months.insert(monthOf(row[0].toDate()));
+        if (!row[1].isNull())
+            parts.insert(row[1].toInt());
+        if (!row[2].isNull())
+            families.insert(row[2].toInt());
+    }
+    for (const int family : families)
+        for (const da::Row& row : connection
+                                      .select(QStringLiteral("select ID_PIECES from BIB_PIECES where "
+                                                             "ID_FAMILLIE_PIECES = :FAMILY"),
+                                              {{QStringLiteral("FAMILY"), family}})
+                                      .rows)
+            parts.insert(row[0].toInt());
+    for (const int part : parts)
+        for (const da::Row& row :
+             connection
+                 .select(
+                     QStringLiteral("select distinct %1 from REPARATION_PIECES p left join REPARATION r on "
+                                    "r.ID_REPARATION = p.ID_REPARATION where p.ID_PIECES = :PART and "
+                                    "r.DATE_ACHEVEMENT is not null")
+                         .arg(kMonth),
+                     {{QStringLiteral("PART"), part}})
+                 .rows)
+            months.insert(row[0].toDate());
+    marked.months = QVector<QDate>(months.begin(), months.end());
     return marked;
 }
 
@@ -67,8 +90,8 @@ QVector<std::pair<QDate, QDate>> runs(const QVector<QDate>& months) {
     return result;
 }
 
-// Makes again the totals of the orders completed in [:FROM_DAY, :TO_DAY] (every completed order
-// when `condition` is empty), their months' old totals deleted first.
+// Makes again the totals of the orders whose lines meet `condition`, the old totals that
+// `totalsCondition` selects deleted first.
 void recompute(const da::Connection& connection, const QString& totalsCondition, const QString& condition,
                const QVariantHash& params) {
     const QString ht = centsOf(QStringLiteral("p.MONTANT_HT_PIECES"));
