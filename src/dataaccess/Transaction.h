@@ -13,7 +13,12 @@ namespace da {
 // import that must land whole.
 class Transaction {
 public:
-    explicit Transaction(const Connection& connection);
+    // Both see the database as it was when the transaction began (a snapshot). Waiting, a record
+    // another transaction is changing makes the statement wait for it to end; without waiting,
+    // the statement fails at once (a lock conflict).
+    enum class Conflicts { Wait, NoWait };
+
+    explicit Transaction(const Connection& connection, Conflicts conflicts = Conflicts::Wait);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -26,6 +31,8 @@ public:
     bool isActive() const { return active_; }
 
 private:
+    void beginWithoutWaiting();
+
     const Connection& connection_;
     // Which of the connection's transactions is this one: a link lost in the middle of the work
     // ends it, and a later one is not its own.

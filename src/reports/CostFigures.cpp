@@ -1,6 +1,7 @@
 #include "reports/CostFigures.h"
 
 #include "dataaccess/Connection.h"
+#include "reports/MonthlyCostTotals.h"
 
 #include <QMap>
 #include <algorithm>
@@ -16,61 +17,151 @@ using Key = OrderSelection::Key;
 const QString kCurrent = QStringLiteral("CUR");
 const QString kPrevious = QStringLiteral("PRE");
 
-// The lines of the orders that meet `condition`; `family` adds the left joins to each line's part
-// family (as f). The orders come first, read by their completion date's index, then their lines
-// by theirs: the left join keeps that order whatever the engine believes of the tables' sizes
-// (a folder's index statistics are as old as its last restore, and an inner join of a folder
-// filled since then reads every line of ten years).
-QString linesWhere(const QString& condition, bool family = false) {
-    QString from = QStringLiteral(
-        "from REPARATION r left join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
-    if (family)
-        from += QLatin1Char(' ') + OrderSelection::familyJoin(QStringLiteral("p"), QStringLiteral("f"));
-    return from + QStringLiteral(" where (%1) and p.ID_RP is not null").arg(condition);
-}
-
 QString amountColumn(AmountBasis basis) {
     return basis == AmountBasis::WithVat ? QStringLiteral("p.MONTANT_TTC_PIECES")
                                          : QStringLiteral("p.MONTANT_HT_PIECES");
+}
+// The same amount in a table of monthly totals.
+QString totalColumn(AmountBasis basis) {
+    return basis == AmountBasis::WithVat ? QStringLiteral("t.MONTANT_TTC") : QStringLiteral("t.MONTANT_HT");
 }
 
 Cents centsValue(const QVariant& value) {
     return value.isNull() ? 0 : Cents(std::llround(value.toDouble()));
 }
 
-QVariantHash merged(QVariantHash a, const QVariantHash& b) {
-    a.insert(b);
-    return a;
+// A period as the figures read it: its whole months from the folder's monthly totals (as t),
+// the days before the first whole month and after the last one from the lines themselves (as
+// r, p and f); without totals, every day from the lines. An order is completed on one day, so
+// the two parts never count the same line.
+class PeriodParts {
+public:
+    PeriodParts(const OrderSelection& period, const QString& prefix, bool totals) : prefix_(prefix) {
+        QDate firstWhole = monthlyTotals::monthOf(period.from);
+        if (firstWhole != period.from)
+            firstWhole = firstWhole.addMonths(1);
+        QDate lastWhole = monthlyTotals::monthOf(period.to);
+        if (period.to != lastWhole.addMonths(1).addDays(-1))
+            lastWhole = lastWhole.addMonths(-1);
+        if (totals && firstWhole <= lastWhole) {
+            whole_ = {firstWhole, lastWhole};
+            subdivision_ = period.subdivision;
+            addLive(period, period.from, firstWhole.addDays(-1));
+            addLive(period, lastWhole.addMonths(1), period.to);
+        } else {
+            addLive(period, period.from, period.to);
+        }
+    }
+
+    bool hasWhole() const { return whole_.has_value(); }
+    bool hasLive() const { return !live_.isEmpty(); }
+    // The condition on a row of monthly totals `t`.
+    QString wholeCondition() const {
+        if (!whole_)
+            return QStringLiteral("1 = 0");
+        QString condition = QStringLiteral("t.MOIS between :%1W_FROM and :%1W_TO").arg(prefix_);
+        if (subdivision_.isNone())
+            condition += QStringLiteral(" and t.ID_SUBDIVISION is null");
+        else if (!subdivision_.isAny())
+            condition += QStringLiteral(" and t.ID_SUBDIVISION = :%1W_SUB").arg(prefix_);
+        return condition;
+    }
+    // The condition on a line p of an order r, its part's family f.
+    QString liveCondition() const {
+        if (live_.isEmpty())
+            return QStringLiteral("1 = 0");
+        QStringList conditions;
+        for (qsizetype i = 0; i < live_.size(); ++i)
+            conditions << QStringLiteral("(%1)").arg(live_[i].lineCondition(
+                QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("f"), livePrefix(i)));
+        return conditions.join(QStringLiteral(" or "));
+    }
+    QVariantHash params() const {
+        QVariantHash values;
+        for (qsizetype i = 0; i < live_.size(); ++i)
+            values.insert(live_[i].params(livePrefix(i)));
+        if (whole_) {
+            values.insert(prefix_ + QStringLiteral("W_FROM"), whole_->first);
+            values.insert(prefix_ + QStringLiteral("W_TO"), whole_->second);
+            if (!subdivision_.isAny() && !subdivision_.isNone())
+                values.insert(prefix_ + QStringLiteral("W_SUB"), subdivision_.value());
+        }
+        return values;
+    }
+
+private:
+    void addLive(const OrderSelection& period, const QDate& from, const QDate& to) {
+        if (from > to && hasWhole())
+            return;
+        OrderSelection days = period;
+        days.from = from;
+        days.to = to;
+        live_ << days;
+    }
+    QString livePrefix(qsizetype piece) const { return prefix_ + QStringLiteral("L%1").arg(piece); }
+
+    QString prefix_;
+    std::optional<std::pair<QDate, QDate>> whole_; // first days of the first and last whole months
+    Key subdivision_ = Key::any();
+    QVector<OrderSelection> live_;
+};
+
+// The statement that reads both parts of a period: `whole` over the totals t, `live` over
+// the lines, added by a union when both have something to read.
+QString bothParts(const PeriodParts& period, const QString& whole, const QString& live) {
+    QStringList parts;
+    if (period.hasWhole())
+        parts << whole;
+    if (period.hasLive())
+        parts << live;
+    return parts.join(QStringLiteral(" union all "));
 }
 
-// The period's condition alone (as r and p), with its parameters named CUR_*.
-QString currentCondition(const CostRequest& request) {
-    return request.selection().lineCondition(QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("f"),
-                                             kCurrent);
-}
-QString previousCondition(const CostRequest& request) {
-    return request.selection(true).lineCondition(QStringLiteral("r"), QStringLiteral("p"),
-                                                 QStringLiteral("f"), kPrevious);
-}
-QVariantHash bothParams(const CostRequest& request) {
-    return merged(request.selection().params(kCurrent), request.selection(true).params(kPrevious));
+// The period's cost and orders grouped by `keys` (the same columns, named alike, in the totals
+// t of `totalsTable` and in the lines r, p and f), both parts in one statement.
+QString costGroups(const PeriodParts& period, AmountBasis basis, const QString& totalsTable,
+                   const QString& totalsKeys, const QString& lineKeys, bool family) {
+    const int keyCount = int(totalsKeys.count(QLatin1Char(',')) + 1);
+    QStringList positions;
+    for (int key = 1; key <= keyCount; ++key)
+        positions << QString::number(key);
+    return bothParts(
+        period,
+        QStringLiteral("select %1, cast(sum(%2) as double precision) C, sum(t.NB_BONS) N from %3 t "
+                       "where %4 group by %5")
+            .arg(totalsKeys, totalColumn(basis), totalsTable, period.wholeCondition(),
+                 positions.join(QStringLiteral(", "))),
+        QStringLiteral("select %1, sum(%2) C, count(distinct r.ID_REPARATION) N %3 group by %4")
+            .arg(lineKeys, centsOf(amountColumn(basis)), costLinesWhere(period.liveCondition(), family),
+                 positions.join(QStringLiteral(", "))));
 }
 
 // Both periods by month and by who did the work: the months, and the totals of both periods.
-void readMonths(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
-    const QString sql =
-        QStringLiteral(
-            "select extract(year from r.DATE_ACHEVEMENT), extract(month from r.DATE_ACHEVEMENT), "
-            "decode(p.TYPE_REP, 'Interne', 1, 'Externe', 2, 3), iif(%1, 1, 0), iif(%2, 1, 0), sum(%3) "
-            "%4 group by 1, 2, 3, 4, 5")
-            .arg(currentCondition(request), previousCondition(request), centsOf(amountColumn(request.basis)),
-                 linesWhere(QStringLiteral("(%1) or (%2)")
-                                .arg(currentCondition(request), previousCondition(request))));
+void readMonths(const da::Connection& connection, const CostRequest& request, bool totals,
+                CostFigures& figures) {
+    const PeriodParts current(request.selection(), kCurrent, totals);
+    const PeriodParts previous(request.selection(true), kPrevious, totals);
+    QStringList parts;
+    if (current.hasWhole() || previous.hasWhole())
+        parts << QStringLiteral("select extract(year from t.MOIS), extract(month from t.MOIS), t.TRAVAUX, "
+                                "iif(%1, 1, 0), iif(%2, 1, 0), cast(sum(%3) as double precision) from "
+                                "COUT_MOIS_TRAVAUX t where (%1) or (%2) group by 1, 2, 3, 4, 5")
+                     .arg(current.wholeCondition(), previous.wholeCondition(), totalColumn(request.basis));
+    if (current.hasLive() || previous.hasLive())
+        parts << QStringLiteral(
+                     "select extract(year from r.DATE_ACHEVEMENT), extract(month from r.DATE_ACHEVEMENT), "
+                     "%1, iif(%2, 1, 0), iif(%3, 1, 0), sum(%4) %5 group by 1, 2, 3, 4, 5")
+                     .arg(workKind(QStringLiteral("p")), current.liveCondition(), previous.liveCondition(),
+                          centsOf(amountColumn(request.basis)),
+                          costLinesWhere(QStringLiteral("(%1) or (%2)")
+                                             .arg(current.liveCondition(), previous.liveCondition())));
+    QVariantHash params = current.params();
+    params.insert(previous.params());
     QMap<QDate, MonthCost> months;
     for (QDate month(request.from.year(), request.from.month(), 1); month <= request.to;
          month = month.addMonths(1))
         months.insert(month, MonthCost{month});
-    for (const da::Row& row : connection.select(sql, bothParams(request)).rows) {
+    for (const da::Row& row : connection.select(parts.join(QStringLiteral(" union all ")), params).rows) {
         const QDate month(row[0].toInt(), row[1].toInt(), 1);
         const Cents cents = centsValue(row[5]);
         // With a range longer than a year, a month can be in both periods.
@@ -130,11 +221,14 @@ ShareKey shareKey(const Key& key) {
 // The period by subdivision and vehicle at once: an order has one of each, so the orders of a
 // subdivision or a vehicle are the sum of its groups' orders. Gives the totals of orders, both
 // rankings, and each vehicle's cost for the cost per km.
-QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const CostRequest& request,
+QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const CostRequest& request, bool totals,
                                     CostFigures& figures) {
+    const PeriodParts period(request.selection(), kCurrent, totals);
+    const QString groups = costGroups(period, request.basis, QStringLiteral("COUT_MOIS_VEHICULE"),
+                                      QStringLiteral("t.ID_SUBDIVISION S, t.ID_VEHICULE V"),
+                                      QStringLiteral("r.ID_SUBDIVISION S, r.ID_VEHICULE V"), false);
     const QString sql =
-        QStringLiteral("select g.S, g.V, g.C, g.N, %1, %2 from (select r.ID_SUBDIVISION S, r.ID_VEHICULE V, "
-                       "sum(%3) C, count(distinct r.ID_REPARATION) N %4 group by 1, 2) g")
+        QStringLiteral("select g.S, g.V, g.C, g.N, %1, %2 from (%3) g")
             .arg(
                 labelSql(QStringLiteral("select s.LEB_SUBDIVISION from SUBDIVISION s where s.ID_SUBDIVISION"),
                          QStringLiteral("r2.LEB_SUBDIVISION"), QStringLiteral("ID_SUBDIVISION"),
@@ -145,10 +239,14 @@ QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const Cost
                     QStringLiteral("r2.NOM_VEHICULE || coalesce(' (' || r2.IMATRTICULE_VEHICULE || ')', '')"),
                     QStringLiteral("ID_VEHICULE"), QStringLiteral("g.V"),
                     QStringLiteral("Véhicule non précisé")),
-                centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request)));
+                groups);
+    QVariantHash params = period.params();
+    // The labels of reference rows deleted since come from the period's orders.
+    params.insert(QStringLiteral("CUR_FROM"), request.from);
+    params.insert(QStringLiteral("CUR_TO"), request.to);
     QMap<ShareKey, CostShare> subdivisions;
     QMap<ShareKey, CostShare> vehicles;
-    for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows) {
+    for (const da::Row& row : connection.select(sql, params).rows) {
         const Cents cents = centsValue(row[2]);
         const int orders = row[3].toInt();
         figures.orders += orders;
@@ -171,16 +269,28 @@ QMap<ShareKey, CostShare> readFleet(const da::Connection& connection, const Cost
     return vehicles;
 }
 
-void readFamilies(const da::Connection& connection, const CostRequest& request, CostFigures& figures) {
+void readFamilies(const da::Connection& connection, const CostRequest& request, bool totals,
+                  CostFigures& figures) {
+    const PeriodParts period(request.selection(), kCurrent, totals);
+    const QString groups =
+        costGroups(period, request.basis, QStringLiteral("COUT_MOIS_FAMILLE"),
+                   QStringLiteral("t.ID_FAMILLIE_PIECES K"), QStringLiteral("f.ID_FAMILLIE_PIECES K"), true);
     const QString sql =
-        QStringLiteral(
-            "select g.K, g.C, g.N, coalesce((select f.FAMILLIE_PIECES from FAMILLIES_PIECES f where "
-            "f.ID_FAMILLIE_PIECES = g.K), 'Sans famille') from (select f.ID_FAMILLIE_PIECES K, sum(%1) C, "
-            "count(distinct r.ID_REPARATION) N %2 group by 1) g")
-            .arg(centsOf(amountColumn(request.basis)), linesWhere(currentCondition(request), true));
-    for (const da::Row& row : connection.select(sql, request.selection().params(kCurrent)).rows)
-        figures.families.append(
-            {Key::fromValue(row[0]), row[3].toString(), centsValue(row[1]), row[2].toInt()});
+        QStringLiteral("select g.K, g.C, g.N, coalesce((select f.FAMILLIE_PIECES from "
+                       "FAMILLIES_PIECES f where f.ID_FAMILLIE_PIECES = g.K), 'Sans famille') "
+                       "from (%1) g")
+            .arg(groups);
+    // A family read from both parts of the period adds them up.
+    QMap<ShareKey, CostShare> families;
+    for (const da::Row& row : connection.select(sql, period.params()).rows) {
+        const Key key = Key::fromValue(row[0]);
+        CostShare& share = families[shareKey(key)];
+        share.key = key;
+        share.label = row[3].toString();
+        share.cost += centsValue(row[1]);
+        share.orders += row[2].toInt();
+    }
+    figures.families = families.values().toVector();
     rank(figures.families);
 }
 
@@ -264,6 +374,18 @@ QString FolderMeterUsage::missing() const {
     return NoMeterUsage().missing();
 }
 
+QString costLinesWhere(const QString& condition, bool family) {
+    QString from = QStringLiteral(
+        "from REPARATION r left join REPARATION_PIECES p on p.ID_REPARATION = r.ID_REPARATION");
+    if (family)
+        from += QLatin1Char(' ') + OrderSelection::familyJoin(QStringLiteral("p"), QStringLiteral("f"));
+    return from + QStringLiteral(" where (%1) and p.ID_RP is not null").arg(condition);
+}
+
+QString workKind(const QString& line) {
+    return QStringLiteral("decode(%1.TYPE_REP, 'Interne', 1, 'Externe', 2, 3)").arg(line);
+}
+
 QString centsOf(const QString& column) {
     // Rounding the binary value would give 5800.20 for a typed 5800.205: a value that lies
     // within half a unit of its fifteenth significant digit below a half is the half itself.
@@ -273,12 +395,15 @@ QString centsOf(const QString& column) {
 }
 
 CostFigures computeCostFigures(const da::Connection& connection, const CostRequest& request,
-                               const MeterUsage& meters) {
+                               const MeterUsage& meters, FigureSource source) {
     CostFigures figures;
     figures.request = request;
-    readMonths(connection, request, figures);
-    const QMap<ShareKey, CostShare> vehicles = readFleet(connection, request, figures);
-    readFamilies(connection, request, figures);
+    // Totals that cannot be brought up to date are not read: every figure then comes from the
+    // lines, slower but right.
+    const bool totals = source == FigureSource::MonthlyTotals && monthlyTotals::refresh(connection);
+    readMonths(connection, request, totals, figures);
+    const QMap<ShareKey, CostShare> vehicles = readFleet(connection, request, totals, figures);
+    readFamilies(connection, request, totals, figures);
     readUsage(connection, request, meters, vehicles, figures);
     return figures;
 }

@@ -123,10 +123,24 @@ public:
 // 5800.20499999…, gives 580021. Null stays null.
 QString centsOf(const QString& column);
 
+// The lines of the orders that meet `condition` (as r and p); `family` adds the left joins to
+// each line's part family (as f). The orders come first, read by their completion date's index,
+// then their lines by theirs: the left join keeps that order whatever the engine believes of the
+// tables' sizes (a folder's index statistics are as old as its last restore, and an inner join
+// of a folder filled since then reads every line of ten years).
+QString costLinesWhere(const QString& condition, bool family = false);
+
+// Who did a line `line` (TYPE_REP) as the figures group it: 1 "Interne", 2 "Externe", 3 any other.
+QString workKind(const QString& line);
+
 // Every figure of the dashboard on the given connection (any thread's own), in three set-based
-// queries (by month, by subdivision and vehicle, by family) and one of the readings. Throws
-// da::DbError.
+// queries (by month, by subdivision and vehicle, by family) and one of the readings. The whole
+// months of a period come from the folder's monthly totals, brought up to date first, the days
+// at its edges from the lines; when the totals cannot be brought up to date, everything comes
+// from the lines. Throws da::DbError.
+// `Lines` reads every figure from the lines, as when the totals cannot be brought up to date.
+enum class FigureSource { MonthlyTotals, Lines };
 CostFigures computeCostFigures(const da::Connection& connection, const CostRequest& request,
-                               const MeterUsage& meters);
+                               const MeterUsage& meters, FigureSource source = FigureSource::MonthlyTotals);
 
 } // namespace reports

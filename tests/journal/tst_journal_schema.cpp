@@ -94,6 +94,11 @@ private slots:
         // An accepted finding of the checks records who accepted it and when: each row is its own
         // record of that, never changed but by accepting the finding again.
         QVERIFY(folderTables.removeOne(QStringLiteral("CONTROLE_ACCEPTE")));
+        // The dashboard's monthly totals and their marks are made again from the orders' lines,
+        // which the journal keeps: nothing a person typed.
+        for (const char* derived :
+             {"COUT_MOIS_A_REFAIRE", "COUT_MOIS_FAMILLE", "COUT_MOIS_TRAVAUX", "COUT_MOIS_VEHICULE"})
+            QVERIFY(folderTables.removeOne(QString::fromLatin1(derived)));
         QStringList listed;
         for (const journal::JournalTable& table : journal::journalTables())
             listed << table.name;

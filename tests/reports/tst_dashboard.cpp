@@ -1,6 +1,8 @@
 // "Tableau de bord": every chart's figures against sums the test makes itself over a small
 // folder, the orders each figure opens, the window driven by name, and its exports.
+#include "FolderVersions.h"
 #include "ListingFixture.h"
+#include "dataaccess/Transaction.h"
 #include "kit/DateBox.h"
 #include "orders/U_Liste_Bon_Suivi.h"
 #include "reports/CostChart.h"
@@ -121,6 +123,80 @@ struct Folder {
     }
 
     int family(int part) const { return familyOf.value(part, -1); }
+    Order& order(int id) {
+        return *std::find_if(orders.begin(), orders.end(), [id](const Order& o) { return o.id == id; });
+    }
+    void removeOrder(int id) {
+        orders.erase(
+            std::remove_if(orders.begin(), orders.end(), [id](const Order& o) { return o.id == id; }),
+            orders.end());
+    }
+
+    // A change another workstation saves, made both in the folder and in the test's own orders.
+    void apply(const QString& change) {
+        da::Connection& db = *f.check;
+        if (change == "a new order") {
+            db.execute("insert into REPARATION (ID_REPARATION, ID_SUBDIVISION, ID_VEHICULE, DATE_ACHEVEMENT) "
+                       "values (500, 2, 3, date '2026-06-10')");
+            db.execute("insert into REPARATION_PIECES (ID_REPARATION, ID_PIECES, MONTANT_HT_PIECES, "
+                       "MONTANT_TTC_PIECES, TYPE_REP) values (500, 7, 80.005, 95.205, 'Externe')");
+            orders.append({500, 2, 3, QDate(2026, 6, 10), {{7, "Externe", 80.005, 95.205}}});
+        } else if (change == "a line's amount changed") {
+            db.execute("update REPARATION_PIECES set MONTANT_HT_PIECES = 6000.005, MONTANT_TTC_PIECES = "
+                       "7140.005 where ID_REPARATION = 1 and ID_PIECES = 7");
+            order(1).lines[1].beforeVat = 6000.005;
+            order(1).lines[1].withVat = 7140.005;
+        } else if (change == "a line's work changed") {
+            db.execute("update REPARATION_PIECES set TYPE_REP = 'Externe' where ID_REPARATION = 1 and "
+                       "ID_PIECES = 1");
+            order(1).lines[0].type = "Externe";
+        } else if (change == "a line deleted") {
+            db.execute("delete from REPARATION_PIECES where ID_REPARATION = 2 and ID_PIECES = 18");
+            order(2).lines.removeFirst();
+        } else if (change == "a line moved to an order of the year before") {
+            db.execute("update REPARATION_PIECES set ID_REPARATION = 4 where ID_REPARATION = 3");
+            order(4).lines.append(order(3).lines.takeFirst());
+        } else if (change == "an order moved to another month") {
+            db.execute("update REPARATION set DATE_ACHEVEMENT = date '2026-07-05' where ID_REPARATION = 1");
+            order(1).completed = QDate(2026, 7, 5);
+        } else if (change == "an order moved to another subdivision") {
+            db.execute("update REPARATION set ID_SUBDIVISION = 4 where ID_REPARATION = 3");
+            order(3).subdivision = 4;
+        } else if (change == "an order moved to another vehicle") {
+            db.execute("update REPARATION set ID_VEHICULE = 5 where ID_REPARATION = 10");
+            order(10).vehicle = 5;
+        } else if (change == "an order completed") {
+            db.execute("update REPARATION set DATE_ACHEVEMENT = date '2026-02-10' where ID_REPARATION = 7");
+            order(7).completed = QDate(2026, 2, 10);
+        } else if (change == "an order no longer completed") {
+            db.execute("update REPARATION set DATE_ACHEVEMENT = null where ID_REPARATION = 8");
+            order(8).completed = QDate();
+        } else if (change == "an order deleted with its lines") {
+            db.execute("delete from REPARATION_PIECES where ID_REPARATION = 5");
+            db.execute("delete from REPARATION where ID_REPARATION = 5");
+            removeOrder(5);
+        } else if (change == "an order deleted, its lines left behind") {
+            db.execute("delete from REPARATION where ID_REPARATION = 1");
+            removeOrder(1);
+        } else if (change == "a part moved to another family") {
+            const QVariant other = db.scalar("select first 1 ID_FAMILLIE_PIECES from FAMILLIES_PIECES where "
+                                             "ID_FAMILLIE_PIECES <> :f order by 1",
+                                             {{"f", family(1)}});
+            db.execute("update BIB_PIECES set ID_FAMILLIE_PIECES = :f where ID_PIECES = 1", {{"f", other}});
+            familyOf[1] = other.toInt();
+        } else if (change == "a part deleted from the catalogue") {
+            db.execute("delete from BIB_PIECES where ID_PIECES = 3");
+            familyOf.remove(3);
+        } else if (change == "a family deleted") {
+            const int gone = family(1);
+            db.execute("delete from FAMILLIES_PIECES where ID_FAMILLIE_PIECES = :f", {{"f", gone}});
+            for (auto it = familyOf.begin(); it != familyOf.end(); ++it)
+                if (it.value() == gone)
+                    it.value() = -1;
+        } else {
+            QFAIL(qPrintable("unknown change " + change));
+        }
+    }
     static Cents amount(const Line& line, AmountBasis basis) {
         return centsOf(basis == AmountBasis::WithVat ? line.withVat : line.beforeVat);
     }
@@ -194,6 +270,65 @@ CostRequest request(const QDate& from, const QDate& to, std::optional<int> subdi
     return {from, to, subdivision, basis};
 }
 
+// Every figure of the period against the sums the test made itself.
+void compareWithExpected(const CostFigures& figures, const Expected& e, const CostRequest& asked) {
+    QCOMPARE(figures.total, e.total);
+    QCOMPARE(figures.orders, e.orders);
+    QCOMPARE(figures.previousTotal, e.previousTotal);
+    // Every month of the period, those without orders too.
+    int months = 0;
+    for (QDate m(asked.from.year(), asked.from.month(), 1); m <= asked.to; m = m.addMonths(1))
+        ++months;
+    QCOMPARE(figures.months.size(), months);
+    for (const reports::MonthCost& month : figures.months) {
+        const auto found = e.months.find(month.month);
+        const std::array<Cents, 4> want = found == e.months.end() ? std::array<Cents, 4>{} : found->second;
+        QCOMPARE(month.internal, want[0]);
+        QCOMPARE(month.external, want[1]);
+        QCOMPARE(month.unspecified, want[2]);
+        QCOMPARE(month.previousYear, want[3]);
+    }
+    QCOMPARE(shares(figures.subdivisions), e.subdivisions);
+    QCOMPARE(shares(figures.families), e.families);
+    // The most costly vehicles, most costly first.
+    std::vector<std::pair<int, std::pair<Cents, int>>> ranked(e.vehicles.begin(), e.vehicles.end());
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+    ranked.resize(std::min<size_t>(ranked.size(), CostFigures::kTopVehicles));
+    QCOMPARE(figures.vehicles.size(), qsizetype(ranked.size()));
+    for (qsizetype i = 0; i < figures.vehicles.size(); ++i) {
+        QCOMPARE(figures.vehicles[i].key.value(), ranked[i].first);
+        QCOMPARE(figures.vehicles[i].cost, ranked[i].second.first);
+        QCOMPARE(figures.vehicles[i].orders, ranked[i].second.second);
+    }
+}
+
+// Two computations of the same figures, label for label.
+void compareFigures(const CostFigures& actual, const CostFigures& expected) {
+    QCOMPARE(actual.total, expected.total);
+    QCOMPARE(actual.orders, expected.orders);
+    QCOMPARE(actual.previousTotal, expected.previousTotal);
+    QCOMPARE(actual.months.size(), expected.months.size());
+    for (qsizetype i = 0; i < actual.months.size(); ++i) {
+        QCOMPARE(actual.months[i].month, expected.months[i].month);
+        QCOMPARE(actual.months[i].internal, expected.months[i].internal);
+        QCOMPARE(actual.months[i].external, expected.months[i].external);
+        QCOMPARE(actual.months[i].unspecified, expected.months[i].unspecified);
+        QCOMPARE(actual.months[i].previousYear, expected.months[i].previousYear);
+    }
+    for (const auto& [got, want] :
+         {std::pair{&actual.subdivisions, &expected.subdivisions},
+          std::pair{&actual.families, &expected.families}, std::pair{&actual.vehicles, &expected.vehicles}}) {
+        QCOMPARE(got->size(), want->size());
+        for (qsizetype i = 0; i < got->size(); ++i) {
+            QCOMPARE(got->at(i).key, want->at(i).key);
+            QCOMPARE(got->at(i).label, want->at(i).label);
+            QCOMPARE(got->at(i).cost, want->at(i).cost);
+            QCOMPARE(got->at(i).orders, want->at(i).orders);
+        }
+    }
+}
+
 } // namespace
 
 class TestDashboard : public QObject {
@@ -242,39 +377,131 @@ private slots:
         const CostFigures figures =
             reports::computeCostFigures(folder.f.connection(), asked, reports::NoMeterUsage());
 
-        QCOMPARE(figures.total, e.total);
-        QCOMPARE(figures.orders, e.orders);
-        QCOMPARE(figures.previousTotal, e.previousTotal);
-        // Every month of the period, those without orders too.
-        int months = 0;
-        for (QDate m(asked.from.year(), asked.from.month(), 1); m <= asked.to; m = m.addMonths(1))
-            ++months;
-        QCOMPARE(figures.months.size(), months);
-        for (const reports::MonthCost& month : figures.months) {
-            const auto found = e.months.find(month.month);
-            const std::array<Cents, 4> want =
-                found == e.months.end() ? std::array<Cents, 4>{} : found->second;
-            QCOMPARE(month.internal, want[0]);
-            QCOMPARE(month.external, want[1]);
-            QCOMPARE(month.unspecified, want[2]);
-            QCOMPARE(month.previousYear, want[3]);
-        }
-        QCOMPARE(shares(figures.subdivisions), e.subdivisions);
-        QCOMPARE(shares(figures.families), e.families);
-        // The most costly vehicles, most costly first.
-        std::vector<std::pair<int, std::pair<Cents, int>>> ranked(e.vehicles.begin(), e.vehicles.end());
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
-        ranked.resize(std::min<size_t>(ranked.size(), CostFigures::kTopVehicles));
-        QCOMPARE(figures.vehicles.size(), qsizetype(ranked.size()));
-        for (qsizetype i = 0; i < figures.vehicles.size(); ++i) {
-            QCOMPARE(figures.vehicles[i].key.value(), ranked[i].first);
-            QCOMPARE(figures.vehicles[i].cost, ranked[i].second.first);
-            QCOMPARE(figures.vehicles[i].orders, ranked[i].second.second);
-        }
+        compareWithExpected(figures, e, asked);
+        if (QTest::currentTestFailed())
+            return;
         // Without readings the cost per km says why it is empty.
         QVERIFY(figures.usage.isEmpty());
         QVERIFY(figures.usageMissing.contains("relevés"));
+    }
+
+    // The folder's monthly totals follow every kind of change another workstation saves: after
+    // it, the figures read from the totals equal the test's own sums and the figures read from
+    // the lines alone, on whole years and on periods cut in the middle of months.
+    void totalsFollowEveryChange_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change :
+             {"a new order", "a line's amount changed", "a line's work changed", "a line deleted",
+              "a line moved to an order of the year before", "an order moved to another month",
+              "an order moved to another subdivision", "an order moved to another vehicle",
+              "an order completed", "an order no longer completed", "an order deleted with its lines",
+              "an order deleted, its lines left behind", "a part moved to another family",
+              "a part deleted from the catalogue", "a family deleted"})
+            QTest::newRow(change) << QString(change);
+    }
+    void totalsFollowEveryChange() {
+        QFETCH(QString, change);
+        Folder folder;
+        const QList<CostRequest> periods{
+            request(QDate(2026, 1, 1), QDate(2026, 12, 31)),
+            request(QDate(2025, 1, 1), QDate(2026, 12, 31)),
+            request(QDate(2025, 1, 16), QDate(2026, 7, 20)), // partial months at both ends
+            request(QDate(2025, 3, 15), QDate(2026, 3, 31), 2, AmountBasis::BeforeVat),
+        };
+        da::Connection& dashboard = folder.f.connection();
+        for (const CostRequest& asked : periods) // the totals made, then read, before the change
+            compareWithExpected(reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage()),
+                                folder.expected(asked), asked);
+        folder.apply(change);
+        if (QTest::currentTestFailed())
+            return;
+        for (const CostRequest& asked : periods) {
+            const CostFigures fromTotals =
+                reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage());
+            compareWithExpected(fromTotals, folder.expected(asked), asked);
+            if (QTest::currentTestFailed())
+                return;
+            compareFigures(fromTotals, reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage(),
+                                                                   reports::FigureSource::Lines));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(folder.f.check->scalar("select count(*) from COUT_MOIS_A_REFAIRE").toInt(), 0);
+    }
+
+    // A save still in progress when the dashboard brings its totals up to date leaves its mark for
+    // the next time: the refresh deletes only the marks it saw.
+    void saveInProgressIsCountedNextTime() {
+        Folder folder;
+        const CostRequest asked = request(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        da::Connection& dashboard = folder.f.connection();
+        reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage());
+        const Expected before = folder.expected(asked);
+        {
+            da::Transaction saving(*folder.f.check);
+            folder.apply("a new order");
+            compareWithExpected(reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage()),
+                                before, asked);
+            if (QTest::currentTestFailed())
+                return;
+            saving.commit();
+        }
+        compareWithExpected(reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage()),
+                            folder.expected(asked), asked);
+    }
+
+    // Totals that cannot be brought up to date (another workstation holds the marks) are not read:
+    // the figures come from the lines, right, and the totals stay as they were.
+    void failedRefreshFallsBackToTheLines() {
+        Folder folder;
+        const CostRequest asked = request(QDate(2025, 1, 1), QDate(2026, 12, 31));
+        da::Connection& dashboard = folder.f.connection();
+        reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage());
+        // Totals gone wrong behind the marks' back, and a mark another workstation holds.
+        da::Connection& other = *folder.f.check;
+        for (const char* table : {"COUT_MOIS_VEHICULE", "COUT_MOIS_FAMILLE", "COUT_MOIS_TRAVAUX"})
+            other.execute(QString("update %1 set MONTANT_TTC = MONTANT_TTC + 100000").arg(table));
+        other.execute("insert into COUT_MOIS_A_REFAIRE (DATE_ACHEVEMENT) values (date '2026-01-10')");
+        {
+            da::Transaction holding(other);
+            other.execute("delete from COUT_MOIS_A_REFAIRE");
+            compareWithExpected(reports::computeCostFigures(dashboard, asked, reports::NoMeterUsage()),
+                                folder.expected(asked), asked);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(other.scalar("select count(*) from COUT_MOIS_A_REFAIRE").toInt(), 1);
+    }
+
+    // A folder of version 5, its orders saved before the totals existed, gets them on its first
+    // dashboard after the upgrade: equal to the lines, month for month.
+    void upgradedFolderSeedsItsTotals() {
+        TestSite site;
+        const QString path = site.addVersion0Folder();
+        QVERIFY(upgradeTo(path, 5));
+        {
+            da::Connection before;
+            before.open(path);
+            before.execute(
+                "insert into REPARATION (ID_REPARATION, ID_SUBDIVISION, ID_VEHICULE, DATE_ACHEVEMENT) "
+                "values (900, 2, 1, date '2024-11-30')");
+            before.execute("insert into REPARATION_PIECES (ID_REPARATION, ID_PIECES, MONTANT_HT_PIECES, "
+                           "MONTANT_TTC_PIECES, TYPE_REP) values (900, 1, 1.005, 1.195, 'Interne')");
+        }
+        QCOMPARE(SchemaUpgrade(path, "masterkey").run().result, SchemaUpgrade::Result::Upgraded);
+        da::Connection upgraded;
+        upgraded.open(path);
+        QCOMPARE(upgraded.scalar("select count(*) from COUT_MOIS_TRAVAUX").toInt(), 0);
+        for (const CostRequest& asked : {request(QDate(2020, 1, 1), QDate(2029, 12, 31)),
+                                         request(QDate(2024, 11, 30), QDate(2025, 2, 14))}) {
+            const CostFigures fromLines = reports::computeCostFigures(
+                upgraded, asked, reports::NoMeterUsage(), reports::FigureSource::Lines);
+            QVERIFY(fromLines.total != 0);
+            compareFigures(reports::computeCostFigures(upgraded, asked, reports::NoMeterUsage()), fromLines);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(upgraded.scalar("select count(*) from COUT_MOIS_TRAVAUX").toInt() > 0);
     }
 
     // Each bar and point opens the register on exactly the orders whose lines make it up.

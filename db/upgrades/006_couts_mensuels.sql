@@ -1,0 +1,126 @@
+/*
+ * Step 6: the monthly cost totals the dashboard reads instead of ten years of order lines.
+ *
+ * COUT_MOIS_VEHICULE, COUT_MOIS_FAMILLE, COUT_MOIS_TRAVAUX - for each month (MOIS, its first
+ *   day) and subdivision, the part lines of the orders completed in that month added up in whole
+ *   cents, before VAT (MONTANT_HT) and with it (MONTANT_TTC), each line rounded to the cent as
+ *   the dashboard rounds it: by vehicle, by part family (the family the line's part leads to, null
+ *   when none) and by who did the work (TRAVAUX: 1 "Interne", 2 "Externe", 3 any other text),
+ *   with the number of orders holding those lines (NB_BONS).
+ * COUT_MOIS_A_REFAIRE - what a save changed, for the next dashboard to recompute: the completion
+ *   date of an order whose month's totals are out of date, a part or a part family whose lines'
+ *   months are, or nothing at all for every month. The triggers only ever insert into it, so two
+ *   workstations saving orders of the same month never wait for each other; the dashboard reads
+ *   it, recomputes the months it names and deletes what it read, in one transaction.
+ *
+ * The totals start empty: the program fills them on the first dashboard after the upgrade.
+ */
+
+CREATE TABLE COUT_MOIS_VEHICULE (
+    MOIS           DATE NOT NULL,
+    ID_SUBDIVISION INTEGER,
+    ID_VEHICULE    INTEGER,
+    MONTANT_HT     BIGINT,
+    MONTANT_TTC    BIGINT,
+    NB_BONS        INTEGER NOT NULL
+);
+
+CREATE INDEX IDX_COUT_MOIS_VEHICULE ON COUT_MOIS_VEHICULE (MOIS);
+
+CREATE TABLE COUT_MOIS_FAMILLE (
+    MOIS               DATE NOT NULL,
+    ID_SUBDIVISION     INTEGER,
+    ID_FAMILLIE_PIECES INTEGER,
+    MONTANT_HT         BIGINT,
+    MONTANT_TTC        BIGINT,
+    NB_BONS            INTEGER NOT NULL
+);
+
+CREATE INDEX IDX_COUT_MOIS_FAMILLE ON COUT_MOIS_FAMILLE (MOIS);
+
+CREATE TABLE COUT_MOIS_TRAVAUX (
+    MOIS           DATE NOT NULL,
+    ID_SUBDIVISION INTEGER,
+    TRAVAUX        SMALLINT NOT NULL,
+    MONTANT_HT     BIGINT,
+    MONTANT_TTC    BIGINT
+);
+
+CREATE INDEX IDX_COUT_MOIS_TRAVAUX ON COUT_MOIS_TRAVAUX (MOIS);
+
+CREATE TABLE COUT_MOIS_A_REFAIRE (
+    DATE_ACHEVEMENT    DATE,
+    ID_PIECES          INTEGER,
+    ID_FAMILLIE_PIECES INTEGER
+);
+
+SET TERM ^ ;
+-- An order counts in the month of its completion, under its subdivision and vehicle.
+CREATE TRIGGER REPARATION_COUT_AIUD FOR REPARATION
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 20
+AS
+BEGIN
+    IF (UPDATING) THEN
+        IF (NEW.DATE_ACHEVEMENT IS NOT DISTINCT FROM OLD.DATE_ACHEVEMENT
+            AND NEW.ID_SUBDIVISION IS NOT DISTINCT FROM OLD.ID_SUBDIVISION
+            AND NEW.ID_VEHICULE IS NOT DISTINCT FROM OLD.ID_VEHICULE
+            AND NEW.ID_REPARATION = OLD.ID_REPARATION) THEN
+            EXIT;
+    IF (NOT INSERTING AND OLD.DATE_ACHEVEMENT IS NOT NULL) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (DATE_ACHEVEMENT) VALUES (OLD.DATE_ACHEVEMENT);
+    IF (NOT DELETING AND NEW.DATE_ACHEVEMENT IS NOT NULL
+        AND (INSERTING OR NEW.DATE_ACHEVEMENT IS DISTINCT FROM OLD.DATE_ACHEVEMENT)) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (DATE_ACHEVEMENT) VALUES (NEW.DATE_ACHEVEMENT);
+END^
+
+-- A line counts in its order's month, by its amounts, who did it and its part's family.
+CREATE TRIGGER REPARATION_PIECES_COUT_AIUD FOR REPARATION_PIECES
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 20
+AS
+BEGIN
+    IF (UPDATING) THEN
+        IF (NEW.ID_REPARATION IS NOT DISTINCT FROM OLD.ID_REPARATION
+            AND NEW.ID_PIECES IS NOT DISTINCT FROM OLD.ID_PIECES
+            AND NEW.TYPE_REP IS NOT DISTINCT FROM OLD.TYPE_REP
+            AND NEW.MONTANT_HT_PIECES IS NOT DISTINCT FROM OLD.MONTANT_HT_PIECES
+            AND NEW.MONTANT_TTC_PIECES IS NOT DISTINCT FROM OLD.MONTANT_TTC_PIECES) THEN
+            EXIT;
+    IF (NOT INSERTING) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (DATE_ACHEVEMENT)
+        SELECT DATE_ACHEVEMENT FROM REPARATION
+        WHERE ID_REPARATION = OLD.ID_REPARATION AND DATE_ACHEVEMENT IS NOT NULL;
+    IF (NOT DELETING AND (INSERTING OR NEW.ID_REPARATION IS DISTINCT FROM OLD.ID_REPARATION)) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (DATE_ACHEVEMENT)
+        SELECT DATE_ACHEVEMENT FROM REPARATION
+        WHERE ID_REPARATION = NEW.ID_REPARATION AND DATE_ACHEVEMENT IS NOT NULL;
+END^
+
+-- A part that appears, goes or changes family moves its lines from one family to another.
+CREATE TRIGGER BIB_PIECES_COUT_AIUD FOR BIB_PIECES
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 20
+AS
+BEGIN
+    IF (UPDATING) THEN
+        IF (NEW.ID_PIECES IS NOT DISTINCT FROM OLD.ID_PIECES
+            AND NEW.ID_FAMILLIE_PIECES IS NOT DISTINCT FROM OLD.ID_FAMILLIE_PIECES) THEN
+            EXIT;
+    IF (NOT INSERTING) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (ID_PIECES) VALUES (OLD.ID_PIECES);
+    IF (NOT DELETING AND (INSERTING OR NEW.ID_PIECES IS DISTINCT FROM OLD.ID_PIECES)) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (ID_PIECES) VALUES (NEW.ID_PIECES);
+END^
+
+-- A family that appears or goes decides whether its parts' lines have a family at all.
+CREATE TRIGGER FAMILLIES_PIECES_COUT_AIUD FOR FAMILLIES_PIECES
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 20
+AS
+BEGIN
+    IF (UPDATING) THEN
+        IF (NEW.ID_FAMILLIE_PIECES IS NOT DISTINCT FROM OLD.ID_FAMILLIE_PIECES) THEN
+            EXIT;
+    IF (NOT INSERTING) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (ID_FAMILLIE_PIECES) VALUES (OLD.ID_FAMILLIE_PIECES);
+    IF (NOT DELETING) THEN
+        INSERT INTO COUT_MOIS_A_REFAIRE (ID_FAMILLIE_PIECES) VALUES (NEW.ID_FAMILLIE_PIECES);
+END^
+SET TERM ; ^
