@@ -187,13 +187,13 @@ void Connection::checkReachable(const QString& statement) const {
                                  statement);
 }
 
-void Connection::beginTransaction() const {
+void Connection::beginTransaction(const unsigned char* parameters, unsigned length) const {
     checkReachable();
     if (transaction_)
         throw DbError(tr("Une autre transaction est déjà en cours sur ce dossier."));
     engine::Status status;
     try {
-        transaction_ = attachment_->startTransaction(&status, 0, nullptr);
+        transaction_ = attachment_->startTransaction(&status, length, parameters);
         ++transactionNumber_;
     } catch (const Firebird::FbException& e) {
         throw failure(engine::error(e));

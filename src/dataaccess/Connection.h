@@ -109,7 +109,9 @@ private:
     // is dropped and taken up again, and the user is told that the operation was not saved.
     DbError failure(const DbError& error, const QString& statement = {}) const;
     // The transaction in progress on the connection (Transaction), null when none.
-    void beginTransaction() const;
+    // parameters: the engine's transaction parameter block; none gives its default, a snapshot
+    // that waits for the records others are changing.
+    void beginTransaction(const unsigned char* parameters = nullptr, unsigned length = 0) const;
     void commitTransaction() const;
     void rollbackTransaction() const;
 

@@ -6,30 +6,15 @@
 namespace da {
 
 Transaction::Transaction(const Connection& connection, Conflicts conflicts) : connection_(connection) {
+    // The same snapshot as the engine's default, failing at once instead of waiting.
+    static const unsigned char snapshotNoWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
+                                                   isc_tpb_nowait};
     if (conflicts == Conflicts::Wait)
         connection.beginTransaction();
     else
-        beginWithoutWaiting();
+        connection.beginTransaction(snapshotNoWait, sizeof snapshotNoWait);
     number_ = connection.transactionNumber_;
     active_ = true;
-}
-
-// The engine's default transaction is a snapshot that waits for the records others are changing:
-// the same snapshot, failing at once instead.
-void Transaction::beginWithoutWaiting() {
-    static const unsigned char snapshotNoWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
-                                                   isc_tpb_nowait};
-    connection_.checkReachable();
-    if (connection_.transaction_)
-        throw DbError(Connection::tr("Une autre transaction est déjà en cours sur ce dossier."));
-    engine::Status status;
-    try {
-        connection_.transaction_ =
-            connection_.attachment_->startTransaction(&status, sizeof snapshotNoWait, snapshotNoWait);
-        ++connection_.transactionNumber_;
-    } catch (const Firebird::FbException& e) {
-        throw connection_.failure(engine::error(e));
-    }
 }
 
 Transaction::~Transaction() {

@@ -31,8 +31,6 @@ public:
     bool isActive() const { return active_; }
 
 private:
-    void beginWithoutWaiting();
-
     const Connection& connection_;
     // Which of the connection's transactions is this one: a link lost in the middle of the work
     // ends it, and a later one is not its own.
