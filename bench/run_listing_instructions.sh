@@ -21,12 +21,15 @@ for listing in "$@"; do
   BENCH_ONLY="$listing" BENCH_RUNS=1 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
     valgrind --tool=callgrind --callgrind-out-file="$out" \
     --toggle-collect='da::Dataset::open*' --toggle-collect='bench::EngineFloor::fetch*' \
+    "--dump-after=bench::EngineFloor::fetch(QString const&, QHash<QString, QVariant> const&)" \
     "$bench" "$folder" -1 -1 -1 >"$work/log" 2>&1 || { tail -5 "$work/log" >&2; exit 1; }
-  totals=$(callgrind_annotate --inclusive=yes "$out" 2>/dev/null)
-  floor=$(grep -m1 'bench::EngineFloor::fetch(' <<<"$totals" | awk '{gsub(",", "", $1); print $1}')
-  dataset=$(grep -m1 'da::Dataset::open()' <<<"$totals" | awk '{gsub(",", "", $1); print $1}')
-  # With one round the engine's fetch runs twice (once to fill the engine's cache, once side by
-  # side with the Dataset), the Dataset once.
+  # One round: the engine's fetch once to fill the engine's cache (part 1), once more (part 2),
+  # then the Dataset (what is left, in the file dumped at the end); each part counted on its own.
+  inclusive() { callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
+    awk -v f="$2" 'index($0, f) && !done { gsub(",", "", $1); print $1; done = 1 }'; }
+  floor=$(inclusive "$out.2" ':bench::EngineFloor::fetch(')
+  dataset=$(inclusive "$out" ':da::Dataset::open()')
   awk -v n="$listing" -v f="$floor" -v d="$dataset" \
-    'BEGIN { printf "%-32s %14.0f %14.0f %7.3f\n", n, f / 2, d, d / (f / 2) }'
+    'BEGIN { printf "%-32s %14.0f %14.0f %7.3f\n", n, f, d, d / f }'
+  rm -f "$out"*
 done
