@@ -285,7 +285,7 @@ void Column::set(int row, const QVariant& value) {
     const auto r = std::size_t(row);
     if (kind_ == Kind::Variant) {
         variants_[r] = value;
-        nulls_[r] = value.isNull();
+        nulls_.set(r, value.isNull());
         return;
     }
     if (value.isNull()) {
@@ -293,7 +293,7 @@ void Column::set(int row, const QVariant& value) {
             unusedText_ += spans_[r].length;
             spans_[r] = Span{0, 0};
         }
-        nulls_[r] = true;
+        nulls_.set(r, true);
         return;
     }
     const Kind kind = kindOf(value);
@@ -311,7 +311,7 @@ void Column::set(int row, const QVariant& value) {
         return;
     }
     store(row, value);
-    nulls_[r] = false;
+    nulls_.set(r, false);
 }
 
 void Column::store(int row, const QVariant& value) {
@@ -389,7 +389,7 @@ void Column::remove(int row) {
     case Kind::Empty:
         break;
     }
-    nulls_.erase(nulls_.begin() + r);
+    nulls_.erase(std::size_t(r));
 }
 
 void Column::resize(int rows) {

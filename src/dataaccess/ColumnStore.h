@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataaccess/NullBits.h"
 #include "dataaccess/PlainArray.h"
 
 #include <QByteArray>
@@ -86,7 +87,7 @@ private:
 
     QMetaType nullType_;
     Kind kind_ = Kind::Empty;
-    std::vector<bool> nulls_;
+    NullBits nulls_;
     PlainArray<std::int32_t> ints_; // Int, and Date as the Julian day
     PlainArray<qint64> longs_;
     PlainArray<double> doubles_;

@@ -384,10 +384,6 @@ void OutputMessage::read(const Field& field, const BlobReader& blobs, Sink& sink
     sink.other(QVariant(field.type));
 }
 
-bool OutputMessage::isNull(const Field& field) const {
-    return load<ISC_SHORT>(buffer_.data() + field.nullOffset) != 0;
-}
-
 QVariant OutputMessage::value(int column, const BlobReader& blobs) const {
     const Field& field = fields_[std::size_t(column)];
     if (isNull(field))
@@ -406,9 +402,9 @@ std::vector<Column> OutputMessage::emptyColumns() const {
 }
 
 void OutputMessage::appendRow(std::vector<Column>& columns, const BlobReader& blobs) const {
-    for (std::size_t c = 0; c < fields_.size(); ++c) {
-        const Field& field = fields_[c];
-        ColumnSink sink{columns[c]};
+    Column* column = columns.data();
+    for (const Field& field : fields_) {
+        ColumnSink sink{*column++};
         if (isNull(field))
             sink.column.appendNull();
         else

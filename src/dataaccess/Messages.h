@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QVector>
+#include <cstring>
 #include <vector>
 
 namespace da::engine {
@@ -104,7 +105,11 @@ private:
         double factor;       // of a scaled number: 10 to the power of its scale
     };
 
-    bool isNull(const Field& field) const;
+    bool isNull(const Field& field) const {
+        ISC_SHORT indicator;
+        std::memcpy(&indicator, buffer_.data() + field.nullOffset, sizeof indicator);
+        return indicator != 0;
+    }
     // Reads a non-null value from the buffer and hands it to the sink in its plainest form.
     template <typename Sink> void read(const Field& field, const BlobReader& blobs, Sink& sink) const;
     qsizetype charBytes(const Field& field, const unsigned char* data) const;

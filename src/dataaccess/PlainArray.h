@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace da {
 
@@ -109,7 +113,22 @@ private:
             throw std::bad_alloc();
         data_ = static_cast<T*>(moved);
         capacity_ = capacity;
+        if (capacity * sizeof(T) >= 2 * kHugePage)
+            adviseHugePages();
     }
+    // A column of a large listing is written once, page after page, just after it is mapped:
+    // in pages of 2 MB the system takes one fault where it would take 512.
+    void adviseHugePages() const {
+#ifdef MADV_HUGEPAGE
+        const auto start = reinterpret_cast<std::uintptr_t>(data_);
+        const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t last = (start + capacity_ * sizeof(T)) & ~(kHugePage - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    }
+
+    static constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 
     T* data_ = nullptr;
     std::size_t size_ = 0;

@@ -225,6 +225,55 @@ private slots:
         }
         QCOMPARE(db->scalar("select count(*) from V where ID = :ID", {{"ID", id}}).toInt(), 0);
     }
+
+    // A column's null marks follow their rows when rows before them go, across the 64-row
+    // words the marks are kept in, and a row appended after removals starts without a mark.
+    void nullMarksFollowTheirRowsThroughRemovals_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QList<int>>("removed"); // row numbers, each in the rows left then
+        QTest::newRow("first row of a long column") << Kind::Int << QList<int>{0, 0, 0};
+        QTest::newRow("last of a word, first of the next") << Kind::Text << QList<int>{63, 63, 64, 127};
+        QTest::newRow("the last rows, a word emptied")
+            << Kind::Double << QList<int>{199, 198, 197, 196, 195, 194, 193, 192};
+        QTest::newRow("here and there") << Kind::Date << QList<int>{5, 70, 130, 1, 64, 150};
+    }
+    void nullMarksFollowTheirRowsThroughRemovals() {
+        QFETCH(Kind, kind);
+        QFETCH(QList<int>, removed);
+        const auto valueOf = [kind](int i) -> QVariant {
+            switch (kind) {
+            case Kind::Text:
+                return QString::number(i);
+            case Kind::Double:
+                return i + 0.5;
+            case Kind::Date:
+                return QDate(2020, 1, 1).addDays(i);
+            default:
+                return i;
+            }
+        };
+        const QMetaType type = valueOf(0).metaType();
+        Column column(type, kind);
+        QList<QVariant> expected;
+        for (int i = 0; i < 200; ++i) {
+            // Nulls in runs and alone, on both sides of each word's edge.
+            const bool null = i % 7 == 0 || (i >= 60 && i < 66) || i == 127 || i == 128 || i >= 190;
+            const QVariant value = null ? QVariant(type) : valueOf(i);
+            column.append(value);
+            expected << value;
+        }
+        for (const int row : removed) {
+            column.remove(row);
+            expected.removeAt(row);
+        }
+        column.append(valueOf(1000));
+        expected << valueOf(1000);
+        QCOMPARE(column.size(), expected.size());
+        for (int row = 0; row < column.size(); ++row) {
+            QCOMPARE(column.isNull(row), expected[row].isNull());
+            QCOMPARE(column.at(row), expected[row]);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestColumnTypes)
