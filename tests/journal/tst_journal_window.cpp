@@ -139,6 +139,14 @@ class TestJournalWindow : public QObject {
             .setUser(administrator ? "ADMIN" : "KARIM", administrator);
     }
 
+    // One sealing pass from another connection; how many entries it sealed.
+    int sealAll() {
+        da::Connection sealing;
+        sealing.open(path());
+        journal::JournalSealer sealer;
+        return sealer.seal(sealing);
+    }
+
     // Entries written by three users on three connections, two of them last year.
     void writeHistory() {
         da::Connection karim, samia;
@@ -303,12 +311,7 @@ private slots:
         QFETCH(QStringList, expected);
         open(false);
         writeHistory();
-        {
-            da::Connection sealing;
-            sealing.open(path());
-            journal::JournalSealer sealer;
-            QCOMPARE(sealer.seal(sealing), 6);
-        }
+        QCOMPARE(sealAll(), 6);
         TF_Journal_Modifications window(data->connection());
         QAbstractItemModelTester entriesTester(window.entries());
         data->connection().execute("insert into VEHICULE (ID_VEHICULE, NOM_VEHICULE) values (2, 'Hilux')");
@@ -570,12 +573,7 @@ private slots:
     void verificationFromTheWindow() {
         open(false);
         writeHistory();
-        {
-            da::Connection sealing;
-            sealing.open(path());
-            journal::JournalSealer sealer;
-            QCOMPARE(sealer.seal(sealing), 6);
-        }
+        QCOMPARE(sealAll(), 6);
         TF_Journal_Modifications window(data->connection());
         journal::Verification result = window.verify();
         QVERIFY(result.intact());
