@@ -10,8 +10,8 @@
 //
 // Usage: bench_journal LARGE.TRV JOURNAL.TRV SCHEMA.SQL [entries]
 //   LARGE.TRV is copied, never changed (the copy is upgraded first when it is of an older
-//   version); JOURNAL.TRV is made when missing. BENCH_JOURNAL_PART=saves, listing or
-//   verification times that part alone.
+//   version); JOURNAL.TRV is made when missing, upgraded in place when older. BENCH_JOURNAL_PART=saves,
+//   listing or verification times that part alone.
 
 #include "BenchTiming.h"
 #include "core/SchemaUpgrade.h"
@@ -267,6 +267,19 @@ void makeJournalFolder(const QString& finalPath, const QString& schemaPath, qint
         throw da::DbError(QStringLiteral("cannot rename %1").arg(path));
 }
 
+// A journal folder made by an older program gets this one's tables, as its users' folders do.
+// It is the bench's own file: upgraded in place, without keeping the backup made first.
+void upgradeJournalFolder(const QString& path) {
+    const SchemaUpgrade::Outcome upgrade = SchemaUpgrade(path, QStringLiteral("masterkey")).run();
+    if (upgrade.result != SchemaUpgrade::Result::Upgraded &&
+        upgrade.result != SchemaUpgrade::Result::UpToDate)
+        throw da::DbError(QStringLiteral("cannot upgrade %1: %2").arg(path, upgrade.detail));
+    if (!upgrade.backupFile.isEmpty())
+        QFile::remove(upgrade.backupFile);
+    if (upgrade.result == SchemaUpgrade::Result::Upgraded)
+        std::printf("  upgraded from version %d to %d\n", upgrade.found, upgrade.version);
+}
+
 void benchListing(const QString& path) {
     da::Connection connection;
     connection.open(path);
@@ -371,6 +384,8 @@ int main(int argc, char** argv) {
         std::printf("\nJournal of %lld entries: %s\n", entries, qPrintable(args.at(2)));
         if (!QFile::exists(args.at(2)))
             makeJournalFolder(args.at(2), args.at(3), entries);
+        else if (timed("listing") || timed("verification"))
+            upgradeJournalFolder(args.at(2));
         if (timed("listing")) {
             std::printf("\"Journal des modifications\" listing, until painted\n");
             benchListing(args.at(2));

@@ -72,6 +72,13 @@ QString JournalChain::contentColumns() {
     return columns.join(QStringLiteral(", "));
 }
 
+QString JournalChain::columnNames() {
+    QStringList columns{QStringLiteral("ID_JOURNAL"), QStringLiteral("DATE_JOURNAL")};
+    for (const char* column : kSealedColumns)
+        columns << QLatin1String(column);
+    return columns.join(QStringLiteral(", "));
+}
+
 QByteArray JournalChain::content(const da::ColumnStore& rows, int row) {
     QByteArray bytes;
     bytes.reserve(512);

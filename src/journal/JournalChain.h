@@ -17,6 +17,9 @@ namespace journal {
 class JournalChain {
 public:
     static QString entryTable() { return QStringLiteral("JOURNAL_MODIFICATION"); }
+    // Where the triggers write the entries, without any index so that a save writes no index
+    // page for them: the sealer moves them into entryTable() before sealing them.
+    static QString inboxTable() { return QStringLiteral("JOURNAL_ATTENTE"); }
     static QString sealTable() { return QStringLiteral("JOURNAL_SCEAU"); }
     static QString sequence() { return QStringLiteral("GEN_JOURNAL_MODIFICATION"); }
 
@@ -24,6 +27,8 @@ public:
     // ID_JOURNAL first, then the others (kContentColumnCount in all).
     static QString contentColumns();
     static constexpr int kContentColumnCount = 12;
+    // Every column of an entry, by name: those of the journal and of the inbox alike.
+    static QString columnNames();
     // The bytes a seal covers, from a row read through contentColumns().
     static QByteArray content(const da::Cursor& cursor);
 

@@ -1,6 +1,7 @@
 #include "journal/JournalListing.h"
 
 #include "dataaccess/Connection.h"
+#include "journal/JournalChain.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -72,9 +73,9 @@ const JournalColumn* findColumn(const JournalTable* table, const QString& name, 
     return nullptr;
 }
 
-// A period is read in the order of the date index, which the engine walks as it filters: in the
-// order of the keys it would first sort the month's entries, every column of them, and that
-// sort is most of a month's time. The rows are put newest first afterwards.
+// A period is read as the date index finds its entries, unsorted: in the order of the keys the
+// engine would first sort the month's entries, every column of them, and that sort is most of a
+// month's time. The rows are put newest first afterwards.
 bool readsByDate(const JournalFilter& filter) {
     return filter.from.isValid() || filter.to.isValid();
 }
@@ -126,13 +127,18 @@ QString JournalListing::sql(const JournalFilter& filter, QVariantHash& params) {
         where << QStringLiteral("J.ACTION_JOURNAL = cast(:ACTION_JOURNAL as char(1))");
         params.insert(QStringLiteral("ACTION_JOURNAL"), QString(actionLetter(*filter.action)));
     }
-    return QStringLiteral(
-               "select J.ID_JOURNAL, J.DATE_JOURNAL, J.NOM_UTILISATEUR, J.NOM_POSTE, J.ADRESSE_POSTE, "
-               "J.NOM_TABLE, J.CLE_ENREGISTREMENT, J.TABLE_FICHE, J.CLE_FICHE, J.ACTION_JOURNAL, "
-               "J.VALEURS, J.VALEURS_LONGUES, CAST(J.DATE_JOURNAL AS VARCHAR(24)) "
-               "from JOURNAL_MODIFICATION J%1 order by %2")
-        .arg(where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" and ")),
-             readsByDate(filter) ? QStringLiteral("J.DATE_JOURNAL") : QStringLiteral("J.ID_JOURNAL desc"));
+    // The entries sealed or waiting to be, and those still in the inbox the triggers write: the
+    // statement's one snapshot sees each entry in one table or the other, never in both.
+    const QString select =
+        QStringLiteral("select J.ID_JOURNAL, J.DATE_JOURNAL, J.NOM_UTILISATEUR, J.NOM_POSTE, "
+                       "J.ADRESSE_POSTE, J.NOM_TABLE, J.CLE_ENREGISTREMENT, J.TABLE_FICHE, J.CLE_FICHE, "
+                       "J.ACTION_JOURNAL, J.VALEURS, J.VALEURS_LONGUES, CAST(J.DATE_JOURNAL AS "
+                       "VARCHAR(24)) from %1 J")
+            .append(where.isEmpty() ? QString()
+                                    : QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
+    return select.arg(JournalChain::entryTable()) + QStringLiteral(" union all ") +
+           select.arg(JournalChain::inboxTable()) +
+           (readsByDate(filter) ? QString() : QStringLiteral(" order by 1 desc"));
 }
 
 std::optional<JournalListing::Rows> JournalListing::read(const da::Connection& connection,

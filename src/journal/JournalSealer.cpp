@@ -64,10 +64,50 @@ std::optional<qint64> JournalSealer::sealableUpTo(da::Connection& connection) {
     return upTo;
 }
 
+std::optional<qint64> JournalSealer::moveInbox(da::Connection& connection, qint64 upTo,
+                                               const std::atomic<bool>* stop) {
+    const QString firstWaiting = QStringLiteral("select min(ID_JOURNAL) from %1 where ID_JOURNAL <= :UPTO")
+                                     .arg(JournalChain::inboxTable());
+    const QString columns = JournalChain::columnNames();
+    try {
+        while (!(stop && stop->load())) {
+            // A batch is a span of keys: the inbox has no index to sort it by, and its keys
+            // follow each other but for those of transactions rolled back.
+            da::Transaction transaction(connection, da::Transaction::Conflicts::NoWait);
+            const QVariant first = connection.scalar(firstWaiting, {{QStringLiteral("UPTO"), upTo}});
+            if (first.isNull())
+                break;
+            const qint64 last = qMin(upTo, first.toLongLong() + kEntriesPerTransaction - 1);
+            const QVariantHash span{{QStringLiteral("LAST"), last}};
+            // Another workstation moving the same entries: the engine refuses at once our insert
+            // (their keys, not committed yet, or committed since this transaction began) or our
+            // deletion (rows they deleted).
+            connection.execute(
+                QStringLiteral("insert into %1 (%2) select %2 from %3 where ID_JOURNAL <= :LAST")
+                    .arg(JournalChain::entryTable(), columns, JournalChain::inboxTable()),
+                span);
+            connection.execute(
+                QStringLiteral("delete from %1 where ID_JOURNAL <= :LAST").arg(JournalChain::inboxTable()),
+                span);
+            transaction.commit();
+            if (last == upTo)
+                break;
+        }
+    } catch (const da::DbError&) {
+        // Refused, or stopped half-way: what was committed stays moved, the rest waits for the
+        // next pass. A folder out of reach throws again just below.
+    }
+    const QVariant left = connection.scalar(firstWaiting, {{QStringLiteral("UPTO"), upTo}});
+    return left.isNull() ? std::nullopt : std::optional<qint64>(left.toLongLong());
+}
+
 int JournalSealer::seal(da::Connection& connection, const std::atomic<bool>* stop) {
-    const std::optional<qint64> upTo = sealableUpTo(connection);
+    std::optional<qint64> upTo = sealableUpTo(connection);
     if (!upTo)
         return 0;
+    // The chain follows the keys: it stops before the first entry still waiting in the inbox.
+    if (const std::optional<qint64> waiting = moveInbox(connection, *upTo, stop))
+        upTo = *waiting - 1;
     int sealed = 0;
     // A transaction refused after others committed ends the pass with what they sealed.
     try {

@@ -17,6 +17,13 @@ namespace journal {
 // taken and the transactions running at that moment, and seals up to that key once they have
 // all ended: at once when none was running, else at a later pass.
 //
+// The triggers write the entries into an inbox without index (JournalChain::inboxTable()): a
+// pass first moves those it may seal into the journal (JournalChain::entryTable()), a few
+// thousand per transaction, each moved by one insert and one deletion in the same transaction,
+// so that an entry is always in one of the two tables and never in both. Two workstations
+// moving at once meet on the same keys: the engine refuses the second at once, which leaves the
+// move to the first and seals only up to the entries still in the inbox.
+//
 // Sealing writes JOURNAL_SCEAU in transactions of a few thousand entries. Two workstations
 // sealing at once meet on the first seal both write: the engine makes the second wait for the
 // first's commit, then refuses its seal; that pass stops and the next one goes on from there.
@@ -35,7 +42,12 @@ public:
     // Whether the last pass left entries for a later one, other transactions being under way.
     bool waiting() const { return mark_.has_value(); }
 
-    // Entries sealed per transaction.
+    // Moves the inbox's entries up to `upTo` into the journal, until done or `stop`; returns the
+    // first key up to `upTo` still in the inbox (moved by nobody yet), nullopt when none.
+    std::optional<qint64> moveInbox(da::Connection& connection, qint64 upTo,
+                                    const std::atomic<bool>* stop = nullptr);
+
+    // Entries sealed, and entries moved, per transaction.
     static constexpr int kEntriesPerTransaction = 5000;
 
 private:

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <limits>
 
 namespace journal {
 
@@ -72,10 +73,10 @@ QString rowKeyText(const JournalTable& table) {
 }
 
 // The entry written straight from the trigger, with what JOURNAL_ECRIRE writes: a procedure call
-// per row costs more than the statement it runs.
-QString inlineWrite(const JournalTable& table) {
+// per row costs more than the statement it runs. `target` is the table the entry goes to.
+QString inlineWrite(const JournalTable& table, const QString& target) {
     return QStringLiteral(
-               "    INSERT INTO JOURNAL_MODIFICATION (\n"
+               "    INSERT INTO %5 (\n"
                "        ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, ADRESSE_POSTE, NOM_POSTE, NOM_TABLE,\n"
                "        CLE_ENREGISTREMENT, TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS, "
                "VALEURS_LONGUES)\n"
@@ -88,7 +89,7 @@ QString inlineWrite(const JournalTable& table) {
                "'REPARATION_POSTE')),\n"
                "        '%1', %2, '%3', IIF(DELETING, OLD.%4, NEW.%4), :A,\n"
                "        IIF(CHAR_LENGTH(:V) <= 1000, :V, NULL), IIF(CHAR_LENGTH(:V) > 1000, :V, NULL));\n")
-        .arg(table.name, rowKeyText(table), table.recordTable, table.recordKey);
+        .arg(table.name, rowKeyText(table), table.recordTable, table.recordKey, target);
 }
 
 // The changed columns of an update, each "NAME old new;".
@@ -103,8 +104,15 @@ QString changedColumns(const JournalTable& table) {
     return changes;
 }
 
-// The trigger in its current form, created or, for a table journalled by an earlier step, altered.
-QString inlineTrigger(const JournalTable& table, bool alter) {
+// The table the triggers written by a step insert their entries into.
+QString entryTarget(int step) {
+    return step >= JournalTriggerScript::kInboxStep ? QStringLiteral("JOURNAL_ATTENTE")
+                                                    : QStringLiteral("JOURNAL_MODIFICATION");
+}
+
+// The trigger writing its entries itself, created or, for a table journalled by an earlier step,
+// altered, as written by `step`.
+QString inlineTrigger(const JournalTable& table, bool alter, int step) {
     return QStringLiteral("SET TERM ^ ;\n"
                           "%1 TRIGGER %2%3\n"
                           "ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100\n"
@@ -137,7 +145,7 @@ QString inlineTrigger(const JournalTable& table, bool alter) {
              JournalTriggerScript::triggerName(table.name),
              alter ? QString() : QStringLiteral(" FOR ") + table.name,
              rowValues(table, QStringLiteral("NEW")), changedColumns(table),
-             rowValues(table, QStringLiteral("OLD")), inlineWrite(table));
+             rowValues(table, QStringLiteral("OLD")), inlineWrite(table, entryTarget(step)));
 }
 
 // The form step 2 released: each trigger writes through JOURNAL_ECRIRE.
@@ -196,9 +204,10 @@ QString JournalTriggerScript::stepBlock(int step) {
     QString triggers;
     for (const JournalTable& table : journalTables()) {
         if (table.firstStep == step)
-            triggers += '\n' + (step < kInlineStep ? procedureTrigger(table) : inlineTrigger(table, false));
-        else if (step == kInlineStep && table.firstStep < step)
-            triggers += '\n' + inlineTrigger(table, true);
+            triggers +=
+                '\n' + (step < kInlineStep ? procedureTrigger(table) : inlineTrigger(table, false, step));
+        else if ((step == kInlineStep || step == kInboxStep) && table.firstStep < step)
+            triggers += '\n' + inlineTrigger(table, true, step);
     }
     return triggers.isEmpty() ? QString() : wrap(triggers);
 }
@@ -206,7 +215,7 @@ QString JournalTriggerScript::stepBlock(int step) {
 QString JournalTriggerScript::schemaBlock() {
     QString triggers;
     for (const JournalTable& table : journalTables())
-        triggers += '\n' + inlineTrigger(table, false);
+        triggers += '\n' + inlineTrigger(table, false, std::numeric_limits<int>::max());
     return wrap(triggers);
 }
 

@@ -85,7 +85,19 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
     const da::ResultSet span = connection.select(
         QStringLiteral("select (select min(ID_JOURNAL) from %1), gen_id(%2, 0) from RDB$DATABASE")
             .arg(JournalChain::entryTable(), JournalChain::sequence()));
-    const double first = span.rows[0][0].toDouble();
+    // The inbox's entries are not sealed yet: they count among those waiting, or, slipped in
+    // before a sealed key, as inserted out of order. The sealer keeps the inbox short.
+    QVector<qint64> waiting;
+    for (const da::Row& row :
+         connection
+             .select(QStringLiteral("select ID_JOURNAL from %1 order by 1").arg(JournalChain::inboxTable()))
+             .rows)
+        waiting.append(row[0].toLongLong());
+    auto nextWaiting = waiting.cbegin();
+    const QVariant firstEntry = span.rows[0][0];
+    const double first = waiting.isEmpty()     ? firstEntry.toDouble()
+                         : firstEntry.isNull() ? double(waiting.first())
+                                               : qMin(firstEntry.toDouble(), double(waiting.first()));
     const double width = qMax(1.0, span.rows[0][1].toDouble() - first);
 
     JournalChain::Entries entries(connection,
@@ -107,10 +119,13 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
     bool sealHere = seals.next();
     Walk walk(result);
     int sinceProgress = 0;
-    while (entryHere || sealHere) {
+    while (entryHere || sealHere || nextWaiting != waiting.cend()) {
         const qint64 entryKey = entryHere ? entries.key() : 0;
         const qint64 sealedKey = sealHere ? sealKey() : 0;
-        if (entryHere && (!sealHere || entryKey < sealedKey)) {
+        if (nextWaiting != waiting.cend() && (!entryHere || *nextWaiting <= entryKey) &&
+            (!sealHere || *nextWaiting < sealedKey)) {
+            walk.unsealedEntry(*nextWaiting++);
+        } else if (entryHere && (!sealHere || entryKey < sealedKey)) {
             walk.unsealedEntry(entryKey);
             entryHere = entries.next();
         } else if (sealHere && (!entryHere || sealedKey < entryKey)) {
@@ -126,7 +141,9 @@ Verification JournalVerifier::verify(da::Connection& connection, const Progress&
         }
         if (progress && ++sinceProgress == kProgressEvery) {
             sinceProgress = 0;
-            const qint64 at = entryHere ? entries.key() : sealedKey;
+            const qint64 at = entryHere                       ? entries.key()
+                              : nextWaiting != waiting.cend() ? *nextWaiting
+                                                              : sealedKey;
             if (!progress(qBound(0.0, (double(at) - first) / width, 1.0))) {
                 result.cancelled = true;
                 return result;

@@ -24,7 +24,7 @@ struct Verification {
 
     bool cancelled = false;
     qint64 sealed = 0;            // sealed entries checked
-    qint64 unsealed = 0;          // entries after the last seal, not sealed yet
+    qint64 unsealed = 0;          // entries not sealed yet, after the last seal or in the inbox
     std::optional<Finding> first; // the first entry that no longer matches, in key order
     qint64 findings = 0;          // how many entries no longer match
 

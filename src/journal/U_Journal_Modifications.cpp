@@ -4,6 +4,7 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
+#include "journal/JournalChain.h"
 #include "journal/JournalTables.h"
 #include "kit/Background.h"
 #include "kit/ChoiceBox.h"
@@ -55,11 +56,13 @@ QStringList userNames(const da::Connection& connection) {
 // the engine could only answer by sorting every entry: seconds on a journal of years.
 QStringList workstationNames(const da::Connection& connection) {
     QStringList names{QString()};
+    const QString latest =
+        QStringLiteral("select NOM_POSTE from %1 where ID_JOURNAL > "
+                       "gen_id(GEN_JOURNAL_MODIFICATION, 0) - 5000 and NOM_POSTE is not null");
     for (const da::Row& row :
          connection
-             .select(QStringLiteral("select distinct NOM_POSTE from JOURNAL_MODIFICATION where ID_JOURNAL > "
-                                    "gen_id(GEN_JOURNAL_MODIFICATION, 0) - 5000 and NOM_POSTE is not null "
-                                    "order by 1"))
+             .select(latest.arg(journal::JournalChain::entryTable()) + QStringLiteral(" union ") +
+                     latest.arg(journal::JournalChain::inboxTable()) + QStringLiteral(" order by 1"))
              .rows)
         names << row[0].toString();
     return names;

@@ -73,7 +73,8 @@ class TestSchemaUpgrade : public QObject {
         QStringList rows;
         for (const da::Row& row :
              connection
-                 .select("select OPTI, PARAM from OPTION_STOCK where OPTI starting with 'ETAPE ' order by 1")
+                 .select("select OPTI, PARAM from OPTION_STOCK where OPTI starting with 'ETAPE ' "
+                         "order by char_length(OPTI), OPTI")
                  .rows)
             rows << row[0].toString() + '=' + row[1].toString();
         return rows;

@@ -36,6 +36,18 @@ struct JournalEntry {
     }
 };
 
+// Every entry the journal holds, as the program reads them: those moved into the journal by the
+// sealer and those still in the inbox the triggers write (a folder of an older version has none).
+inline QString allEntries(const da::Connection& connection) {
+    const bool inbox = connection
+                           .scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = "
+                                   "'JOURNAL_ATTENTE'")
+                           .toInt() > 0;
+    return inbox ? QStringLiteral(
+                       "(select * from JOURNAL_MODIFICATION union all select * from JOURNAL_ATTENTE)")
+                 : QStringLiteral("JOURNAL_MODIFICATION");
+}
+
 inline qint64 lastJournalKey(const da::Connection& connection) {
     return connection.scalar("select gen_id(GEN_JOURNAL_MODIFICATION, 0) from RDB$DATABASE").toLongLong();
 }
@@ -44,8 +56,8 @@ inline QVector<JournalEntry> journalAfter(const da::Connection& connection, qint
     QVector<JournalEntry> entries;
     const da::ResultSet rows = connection.select(
         "select ID_JOURNAL, NOM_UTILISATEUR, NOM_POSTE, ADRESSE_POSTE, NOM_TABLE, CLE_ENREGISTREMENT, "
-        "TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS, VALEURS_LONGUES from JOURNAL_MODIFICATION "
-        "where ID_JOURNAL > :AFTER order by ID_JOURNAL",
+        "TABLE_FICHE, CLE_FICHE, ACTION_JOURNAL, VALEURS, VALEURS_LONGUES from " +
+            allEntries(connection) + " J where ID_JOURNAL > :AFTER order by ID_JOURNAL",
         {{"AFTER", after}});
     for (const da::Row& row : rows.rows) {
         JournalEntry entry;

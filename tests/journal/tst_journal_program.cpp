@@ -86,7 +86,7 @@ private slots:
         main->dataModule()->connection().execute(
             "update CHAUFFEUR set TEL_CHAUFFEUR = '0550 00 00 00' where ID_CHAUFFEUR = 1");
         auto check = site->connect();
-        const int entries = check->scalar("select count(*) from JOURNAL_MODIFICATION").toInt();
+        const int entries = check->scalar("select count(*) from " + allEntries(*check)).toInt();
         QVERIFY(check->scalar("select count(*) from JOURNAL_SCEAU").toInt() < entries);
         main->show();
         dialogs->answer(QMessageBox::Ok);

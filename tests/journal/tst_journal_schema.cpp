@@ -217,6 +217,44 @@ private slots:
         QVERIFY(journal::JournalVerifier::verify(data.connection()).intact());
     }
 
+    // A folder whose program wrote its entries straight into the journal, the latest not sealed
+    // yet: upgraded, the triggers write into the inbox, and a pass seals the entries left unsealed
+    // and the new ones once each, in the order of their keys; the chain verifies.
+    void entriesLeftUnsealedBeforeTheInboxAreSealed() {
+        const QString path = site->addVersion0Folder("ANCIEN.TRV");
+        QVERIFY(upgradeTo(path, journal::JournalTriggerScript::kInboxStep - 1));
+        {
+            da::Connection before;
+            before.open(path);
+            before.execute("update VEHICULE set NOM_VEHICULE = 'Renault Kangoo II' where ID_VEHICULE = 1");
+            before.execute("update VEHICULE set MARQUE_VEHICULE = 'Renault SA' where ID_VEHICULE = 1");
+            QCOMPARE(before.scalar("select count(*) from JOURNAL_MODIFICATION").toInt(), 2);
+        }
+        TDataModule1 data;
+        QVERIFY(data.openWorkingFolder("ANCIEN.TRV"));
+        QCOMPARE(SchemaVersion::read(data.connection()), SchemaSteps::bundled().latest());
+        data.connection().execute(
+            "update VEHICULE set NOM_VEHICULE = 'Renault Kangoo' where ID_VEHICULE = 1");
+        QCOMPARE(data.connection().scalar("select count(*) from JOURNAL_ATTENTE").toInt(), 1);
+        const QVector<JournalEntry> entries = journalAfter(data.connection());
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[2].changeTexts(), QStringList{"NOM_VEHICULE:Renault Kangoo II>Renault Kangoo"});
+        QCOMPARE(journal::JournalVerifier::verify(data.connection()).unsealed, 3);
+
+        journal::JournalSealer sealer;
+        QCOMPARE(sealer.seal(data.connection()), 3);
+        QCOMPARE(data.connection().scalar("select count(*) from JOURNAL_ATTENTE").toInt(), 0);
+        QList<qint64> sealed;
+        for (const da::Row& row :
+             data.connection().select("select ID_JOURNAL from JOURNAL_SCEAU order by 1").rows)
+            sealed << row[0].toLongLong();
+        QCOMPARE(sealed, (QList<qint64>{entries[0].id, entries[1].id, entries[2].id}));
+        const journal::Verification result = journal::JournalVerifier::verify(data.connection());
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.sealed, 3);
+        QCOMPARE(result.unsealed, 0);
+    }
+
     // Another program (the previous version, which names no user) has the folder open, even in
     // the middle of a write, while this one upgrades it: the engine creates the triggers all
     // the same, the other program's write lands, and what it writes afterwards is journalled as

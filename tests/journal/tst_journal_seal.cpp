@@ -30,6 +30,52 @@ int sealCount(const da::Connection& connection) {
     return connection.scalar("select count(*) from JOURNAL_SCEAU").toInt();
 }
 
+int inboxCount(const da::Connection& connection) {
+    return connection.scalar("select count(*) from JOURNAL_ATTENTE").toInt();
+}
+
+// The keys of the journal's entries (moved out of the inbox), in order, repeated ones included.
+QList<qint64> journalKeys(const da::Connection& connection) {
+    QList<qint64> keys;
+    for (const da::Row& row :
+         connection.select("select ID_JOURNAL from JOURNAL_MODIFICATION order by 1").rows)
+        keys << row[0].toLongLong();
+    return keys;
+}
+
+QList<qint64> sealedKeys(const da::Connection& connection) {
+    QList<qint64> keys;
+    for (const da::Row& row : connection.select("select ID_JOURNAL from JOURNAL_SCEAU order by 1").rows)
+        keys << row[0].toLongLong();
+    return keys;
+}
+
+QList<qint64> keysOf(const QVector<JournalEntry>& entries) {
+    QList<qint64> keys;
+    for (const JournalEntry& entry : entries)
+        keys << entry.id;
+    return keys;
+}
+
+// What an entry holds, every column but its time, as one text.
+QStringList entryTexts(const QVector<JournalEntry>& entries) {
+    QStringList texts;
+    for (const JournalEntry& entry : entries)
+        texts << QStringList{QString::number(entry.id),
+                             entry.user,
+                             entry.host.toString(),
+                             entry.address.toString(),
+                             entry.table,
+                             entry.key,
+                             entry.recordTable,
+                             entry.recordKey,
+                             entry.action,
+                             entry.values,
+                             entry.longValues ? "long" : "short"}
+                     .join('|');
+    return texts;
+}
+
 } // namespace
 
 class TestJournalSeal : public QObject {
@@ -230,6 +276,11 @@ private slots:
              "'PIECES', "
              "'A', '')"},
             -1, Problem::OutOfOrder);
+        row("an entry slipped into the inbox",
+            {"insert into JOURNAL_ATTENTE (ID_JOURNAL, DATE_JOURNAL, NOM_UTILISATEUR, NOM_TABLE, "
+             "TABLE_FICHE, ACTION_JOURNAL, VALEURS) values (:K, current_timestamp, 'ADMIN', 'PIECES', "
+             "'PIECES', 'A', '')"},
+            -1, Problem::OutOfOrder);
     }
     void tamperingIsFound() {
         QFETCH(QStringList, statements);
@@ -316,6 +367,129 @@ private slots:
         QCOMPARE(result.sealed, 9);
     }
 
+    // The triggers write into the inbox; a pass moves its entries into the journal, batch by
+    // batch, each once and whole, and seals them in the order of their keys. A long text (kept in
+    // the blob column) and a write rolled back (a key never used) among them.
+    void inboxIsMovedWholeAndSealedOnce() {
+        const int count = 2 * journal::JournalSealer::kEntriesPerTransaction + 300;
+        db->execute(QString("execute block as declare k integer = 1; begin while (k <= %1) do begin "
+                            "insert into PIECES (ID_PIECES, LIB_PIECES) values (:k, 'pièce ' || :k); "
+                            "k = k + 1; end end")
+                        .arg(count));
+        {
+            da::Transaction lost(*db);
+            writeEntries(*db, 1, 900000);
+        }
+        db->execute("insert into REPARATION (ID_REPARATION, OBSERVATION_REPARATION, LETTRE_FACTURE, "
+                    "LEB_SUBDIVISION) values (1, :V, :V, left(cast(:V as varchar(200)), 100))",
+                    {{"V", QString(200, QChar(0x00E9))}});
+        db->execute(
+            "update REPARATION set OBSERVATION_REPARATION = :V, LETTRE_FACTURE = :V, LEB_SUBDIVISION = "
+            "left(cast(:V as varchar(200)), 100) where ID_REPARATION = 1",
+            {{"V", QString("ملحقة ").repeated(40).left(200)}});
+        const QVector<JournalEntry> written = journalAfter(*db);
+        QCOMPARE(written.size(), count + 2);
+        QCOMPARE(inboxCount(*db), count + 2);
+        QVERIFY(journalKeys(*db).isEmpty());
+        QVERIFY(written.last().longValues);
+
+        QCOMPARE(sealAll(), count + 2);
+        QCOMPARE(inboxCount(*db), 0);
+        QCOMPARE(journalKeys(*db), keysOf(written));
+        QCOMPARE(entryTexts(journalAfter(*db)), entryTexts(written));
+        QCOMPARE(sealedKeys(*db), keysOf(written));
+        const journal::Verification result = verify();
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.sealed, count + 2);
+    }
+
+    // Another workstation is moving the inbox when a pass starts: the pass is refused at once,
+    // seals nothing past the entries still in the inbox, and the next pass seals them once,
+    // whether the other workstation's move lands or is rolled back.
+    void moveUnderWayElsewhere_data() {
+        QTest::addColumn<bool>("otherCommits");
+        QTest::newRow("the other move lands") << true;
+        QTest::newRow("the other move is rolled back") << false;
+    }
+    void moveUnderWayElsewhere() {
+        QFETCH(bool, otherCommits);
+        writeEntries(*db, 4);
+        QCOMPARE(sealAll(), 4);
+        writeEntries(*db, 6, 10);
+        const QVector<JournalEntry> written = journalAfter(*db);
+
+        da::Connection sealing;
+        sealing.open(path());
+        journal::JournalSealer sealer;
+        {
+            // A pass made while a transaction ran: the next one may seal up to the entries
+            // written then, whatever runs at that time.
+            da::Connection idle;
+            idle.open(path());
+            da::Transaction running(idle);
+            idle.execute("update PIECES set LIB_PIECES = LIB_PIECES where ID_PIECES = 1");
+            QCOMPARE(sealer.seal(sealing), 0);
+        }
+
+        da::Connection other;
+        other.open(path());
+        auto moving = std::make_unique<da::Transaction>(other);
+        other.execute("insert into JOURNAL_MODIFICATION select * from JOURNAL_ATTENTE");
+        other.execute("delete from JOURNAL_ATTENTE");
+
+        QCOMPARE(sealer.seal(sealing), 0);
+        QCOMPARE(sealCount(*db), 4);
+        QCOMPARE(inboxCount(*db), 6);
+
+        if (otherCommits)
+            moving->commit();
+        moving.reset();
+        QCOMPARE(sealer.seal(sealing), 6);
+        QCOMPARE(inboxCount(*db), 0);
+        QCOMPARE(journalKeys(*db), keysOf(written));
+        QCOMPARE(entryTexts(journalAfter(*db)), entryTexts(written));
+        const journal::Verification result = verify();
+        QVERIFY2(result.intact(), qPrintable(result.message()));
+        QCOMPARE(result.sealed, 10);
+        QCOMPARE(result.unsealed, 0);
+    }
+
+    // An entry whose transaction commits after later keys were written stays in the inbox with
+    // every later one until it commits; then all land in the journal in the order of their keys.
+    void moveWaitsForAnEntryStillBeingWritten() {
+        writeEntries(*db, 3);
+        QCOMPARE(sealAll(), 3);
+        da::Connection slow;
+        slow.open(path());
+        auto running = std::make_unique<da::Transaction>(slow);
+        writeEntries(slow, 1, 50);
+        const qint64 pending = lastJournalKey(*db);
+        writeEntries(*db, 5, 60);
+
+        da::Connection sealing;
+        sealing.open(path());
+        journal::JournalSealer sealer;
+        for (int pass = 0; pass < 3; ++pass)
+            QCOMPARE(sealer.seal(sealing), 0);
+        QCOMPARE(journalKeys(*db).size(), 3);
+        QVERIFY(journalKeys(*db).last() < pending);
+        QCOMPARE(inboxCount(*db), 5);
+
+        running->commit();
+        running.reset();
+        int sealed = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            sealed += sealer.seal(sealing);
+        QCOMPARE(sealed, 6);
+        QCOMPARE(inboxCount(*db), 0);
+        const QList<qint64> keys = journalKeys(*db);
+        QCOMPARE(keys.size(), 9);
+        QVERIFY(std::is_sorted(keys.begin(), keys.end()));
+        QVERIFY(keys.contains(pending));
+        QCOMPARE(sealedKeys(*db), keys);
+        QVERIFY(verify().intact());
+    }
+
     // Two workstations sealing the same entries at once: one seals, the other is refused or
     // finds the work done; the chain stays whole.
     void twoSealersAtOnce() {
@@ -349,6 +523,10 @@ private slots:
         QCOMPARE(result.sealed, 12000);
         // Every entry was sealed once, by one of them.
         QCOMPARE(sealed[0] + sealed[1], 12000);
+        // And moved once out of the inbox, by one or the other.
+        QCOMPARE(inboxCount(*db), 0);
+        QCOMPARE(db->scalar("select count(distinct ID_JOURNAL) from JOURNAL_MODIFICATION").toInt(), 12000);
+        QCOMPARE(journalKeys(*db).size(), 12000);
         qInfo("sealed %d and %d entries, refused %d and %d times", sealed[0], sealed[1], refused[0],
               refused[1]);
     }

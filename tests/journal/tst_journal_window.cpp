@@ -81,14 +81,41 @@ void watchHistory(Seen& seen) {
 
 QSet<qlonglong> entriesOfRecord(const da::Connection& connection, const QString& table, const QString& key) {
     QSet<qlonglong> entries;
-    for (const da::Row& row :
-         connection
-             .select("select ID_JOURNAL from JOURNAL_MODIFICATION where TABLE_FICHE = :T "
-                     "and CLE_FICHE = :K",
-                     {{"T", table}, {"K", key}})
-             .rows)
+    for (const da::Row& row : connection
+                                  .select("select ID_JOURNAL from " + allEntries(connection) +
+                                              " J where TABLE_FICHE = :T "
+                                              "and CLE_FICHE = :K",
+                                          {{"T", table}, {"K", key}})
+                                  .rows)
         entries << row[0].toLongLong();
     return entries;
+}
+
+// "TABLE ACTION USER" of each entry the window lists, in its order.
+QStringList listedEntries(const TF_Journal_Modifications& window, const da::Connection& db) {
+    QStringList listed;
+    qlonglong previous = -1;
+    const da::Dataset* rows = window.entries();
+    for (int row = 0; row < rows->count(); ++row) {
+        const qlonglong entry = rows->value(row, "ID_JOURNAL").toLongLong();
+        if (entry == previous)
+            continue;
+        previous = entry;
+        listed << QString("%1 %2 %3")
+                      .arg(rows->value(row, "NOM_TABLE").toString(),
+                           db.scalar("select ACTION_JOURNAL from " + allEntries(db) +
+                                         " J where ID_JOURNAL = :K",
+                                     {{"K", entry}})
+                               .toString()
+                               .trimmed(),
+                           rows->value(row, "NOM_UTILISATEUR").toString());
+    }
+    return listed;
+}
+
+// How the window counts the entries it lists.
+QString countText(qsizetype entries) {
+    return entries == 1 ? QString("1 modification") : QString("%1 modifications").arg(entries);
 }
 
 } // namespace
@@ -112,6 +139,14 @@ class TestJournalWindow : public QObject {
             .setUser(administrator ? "ADMIN" : "KARIM", administrator);
     }
 
+    // One sealing pass from another connection; how many entries it sealed.
+    int sealAll() {
+        da::Connection sealing;
+        sealing.open(path());
+        journal::JournalSealer sealer;
+        return sealer.seal(sealing);
+    }
+
     // Entries written by three users on three connections, two of them last year.
     void writeHistory() {
         da::Connection karim, samia;
@@ -121,7 +156,7 @@ class TestJournalWindow : public QObject {
         journal::JournalSession::of(samia).setUser("SAMIA", false);
         karim.execute("insert into VEHICULE (ID_VEHICULE, NOM_VEHICULE) values (1, 'Hilux')");
         karim.execute("update VEHICULE set NOM_VEHICULE = 'Hilux 4x4' where ID_VEHICULE = 1");
-        db->execute("update JOURNAL_MODIFICATION set DATE_JOURNAL = timestamp '2023-03-15 10:20:30'");
+        db->execute("update JOURNAL_ATTENTE set DATE_JOURNAL = timestamp '2023-03-15 10:20:30'");
         samia.execute(
             "insert into REPARATION (ID_REPARATION, MONTANT_REPARATION, NUM_FACTURE) values (5, 1500.5, "
             "'')");
@@ -247,27 +282,45 @@ private slots:
         QCOMPARE(window.filter(), filter); // the boxes show it
         QVERIFY(window.refresh());
 
-        QStringList listed;
-        qlonglong previous = -1;
-        const da::Dataset* rows = window.entries();
-        for (int row = 0; row < rows->count(); ++row) {
-            const qlonglong entry = rows->value(row, "ID_JOURNAL").toLongLong();
-            if (entry == previous)
-                continue;
-            previous = entry;
-            listed << QString("%1 %2 %3")
-                          .arg(rows->value(row, "NOM_TABLE").toString(),
-                               db->scalar(
-                                     "select ACTION_JOURNAL from JOURNAL_MODIFICATION where ID_JOURNAL = :K",
-                                     {{"K", entry}})
-                                   .toString()
-                                   .trimmed(),
-                               rows->value(row, "NOM_UTILISATEUR").toString());
-        }
-        QCOMPARE(listed, expected);
-        QCOMPARE(window.countLabel->text(), expected.size() == 1
-                                                ? QString("1 modification")
-                                                : QString("%1 modifications").arg(expected.size()));
+        QCOMPARE(listedEntries(window, *db), expected);
+        QCOMPARE(window.countLabel->text(), countText(expected.size()));
+    }
+
+    // The entries the sealer moved into the journal and those still in the inbox the triggers
+    // write are listed together, newest first, each once: an entry just written shows at once.
+    void listsTheInboxWithTheJournal_data() {
+        QTest::addColumn<journal::JournalFilter>("filter");
+        QTest::addColumn<QStringList>("expected"); // "TABLE ACTION USER" of each entry, newest first
+        const QStringList all{"REPARATION M ADMIN", "VEHICULE A ADMIN",          "VEHICULE S hors programme",
+                              "REPARATION M SAMIA", "REPARATION_PIECES A SAMIA", "REPARATION A SAMIA",
+                              "VEHICULE M KARIM",   "VEHICULE A KARIM"};
+        journal::JournalFilter since;
+        since.from = QDate(2023, 3, 16);
+        journal::JournalFilter order;
+        order.recordTable = "REPARATION";
+        order.recordKey = "5";
+        journal::JournalFilter admin;
+        admin.user = "ADMIN";
+        QTest::newRow("everything") << journal::JournalFilter{} << all;
+        QTest::newRow("a period") << since << all.mid(0, 6);
+        QTest::newRow("an order with its lines") << order << (QStringList{all[0]} + all.mid(3, 3));
+        QTest::newRow("what is still in the inbox") << admin << all.mid(0, 2);
+    }
+    void listsTheInboxWithTheJournal() {
+        QFETCH(journal::JournalFilter, filter);
+        QFETCH(QStringList, expected);
+        open(false);
+        writeHistory();
+        QCOMPARE(sealAll(), 6);
+        TF_Journal_Modifications window(data->connection());
+        QAbstractItemModelTester entriesTester(window.entries());
+        data->connection().execute("insert into VEHICULE (ID_VEHICULE, NOM_VEHICULE) values (2, 'Hilux')");
+        data->connection().execute("update REPARATION set MONTANT_REPARATION = 1800 where ID_REPARATION = 5");
+        QCOMPARE(db->scalar("select count(*) from JOURNAL_ATTENTE").toInt(), 2);
+        window.setFilter(filter);
+        QVERIFY(window.refresh());
+        QCOMPARE(listedEntries(window, *db), expected);
+        QCOMPARE(window.countLabel->text(), countText(expected.size()));
     }
 
     // One row per value changed, its old and new values as the user reads them.
@@ -520,12 +573,7 @@ private slots:
     void verificationFromTheWindow() {
         open(false);
         writeHistory();
-        {
-            da::Connection sealing;
-            sealing.open(path());
-            journal::JournalSealer sealer;
-            QCOMPARE(sealer.seal(sealing), 6);
-        }
+        QCOMPARE(sealAll(), 6);
         TF_Journal_Modifications window(data->connection());
         journal::Verification result = window.verify();
         QVERIFY(result.intact());
