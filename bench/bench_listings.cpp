@@ -24,6 +24,7 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
+#include "dataaccess/PlainArray.h"
 #include "dataaccess/StoredProc.h"
 #include "kit/Grid.h"
 #include "kit/GridExport.h"
@@ -113,10 +114,11 @@ const QString kConsumptionSql = QStringLiteral(
 const QString kPartSearchSql =
     QStringLiteral("select * from BIB_PIECES Where upper(LIBELLE_PIECES) like '%'||UPPER(:p)||'%'");
 
-// Heap held by the program: small blocks and the large ones malloc maps on its own.
+// Heap held by the program: small blocks, the large ones malloc maps on its own, and the
+// column arrays the data layer maps itself.
 qint64 heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
+    return qint64(info.uordblks + info.hblkhd) + da::mappedArrayBytes();
 }
 
 // Processor time of the whole program (the embedded engine's threads included): unlike the

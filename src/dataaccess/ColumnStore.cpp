@@ -257,6 +257,26 @@ void Column::append(const QVariant& value) {
         set(size() - 1, value);
 }
 
+void Column::appendAsVariant(std::int32_t value) {
+    append(QVariant(int(value)));
+}
+
+void Column::appendAsVariant(qint64 value) {
+    append(QVariant(value));
+}
+
+void Column::appendAsVariant(double value) {
+    append(QVariant(value));
+}
+
+void Column::appendJulianDayAsVariant(std::int32_t day) {
+    append(QVariant(QDate::fromJulianDay(day)));
+}
+
+void Column::appendUtf8AsVariant(const char* data, qsizetype length) {
+    append(QVariant(QString::fromUtf8(data, length)));
+}
+
 void Column::appendNull() {
     nulls_.push_back(true);
     switch (kind_) {

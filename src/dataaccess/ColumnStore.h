@@ -83,6 +83,13 @@ private:
     template <typename T, typename Stored>
     bool appendPlain(const QVariant& value, int type, PlainArray<Stored>& values);
     void storeText(int row, QStringView text);
+    // What a typed append does with a value of another kind than the column's: out of line, so
+    // that the typed appends a listing makes for every value stay small enough to be inlined.
+    [[gnu::noinline]] void appendAsVariant(std::int32_t value);
+    [[gnu::noinline]] void appendAsVariant(qint64 value);
+    [[gnu::noinline]] void appendAsVariant(double value);
+    [[gnu::noinline]] void appendJulianDayAsVariant(std::int32_t day);
+    [[gnu::noinline]] void appendUtf8AsVariant(const char* data, qsizetype length);
     void compactText();
 
     QMetaType nullType_;
@@ -99,35 +106,35 @@ private:
 
 inline void Column::appendInt(std::int32_t value) {
     if (kind_ != Kind::Int)
-        return append(QVariant(int(value)));
+        return appendAsVariant(value);
     ints_.push_back(value);
     nulls_.push_back(false);
 }
 
 inline void Column::appendInt64(qint64 value) {
     if (kind_ != Kind::Int64)
-        return append(QVariant(value));
+        return appendAsVariant(value);
     longs_.push_back(value);
     nulls_.push_back(false);
 }
 
 inline void Column::appendDouble(double value) {
     if (kind_ != Kind::Double)
-        return append(QVariant(value));
+        return appendAsVariant(value);
     doubles_.push_back(value);
     nulls_.push_back(false);
 }
 
 inline void Column::appendJulianDay(std::int32_t day) {
     if (kind_ != Kind::Date)
-        return append(QVariant(QDate::fromJulianDay(day)));
+        return appendJulianDayAsVariant(day);
     ints_.push_back(day);
     nulls_.push_back(false);
 }
 
 inline void Column::appendUtf8(const char* data, qsizetype length) {
     if (kind_ != Kind::Text || qint64(utf8_.size()) + length > kMaxTextBytes)
-        return append(QVariant(QString::fromUtf8(data, length)));
+        return appendUtf8AsVariant(data, length);
     spans_.push_back(Span{std::uint32_t(utf8_.size()), std::uint32_t(length)});
     utf8_.append(data, std::size_t(length));
     nulls_.push_back(false);

@@ -7,17 +7,30 @@
 #include <new>
 #include <type_traits>
 #include <utility>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace da {
 
-// A growable array of plain values (numbers, offsets, bytes) in one block of the C heap.
-// Unlike std::vector it grows and shrinks through realloc: the allocator extends a block in
-// place where it can and moves a large one by remapping its pages rather than copying them,
-// so the columns of a listing of a few hundred thousand rows are not copied again at each
-// doubling, nor when their spare room is given back at the end of a load.
+namespace detail {
+// From this size on, an array's block is mapped by the array itself rather than taken from the
+// allocator: it grows by remapping its pages, never by copying them, and it goes back to the
+// system whole when freed, whatever the allocator's own threshold has become by then (glibc
+// raises it each time it gives back a large block, up to 32 MB, after which the columns of a
+// large listing would be copied at each doubling inside its heap).
+constexpr std::size_t kMappedBlockBytes = std::size_t(1) << 20;
+void* mapBlock(std::size_t bytes);
+void* remapBlock(void* block, std::size_t oldBytes, std::size_t newBytes);
+void unmapBlock(void* block, std::size_t bytes) noexcept;
+} // namespace detail
+
+// Bytes of the array blocks mapped at this moment, for a measure of what the program holds
+// (the allocator's own statistics do not see them).
+std::int64_t mappedArrayBytes();
+
+// A growable array of plain values (numbers, offsets, bytes) in one block. Unlike std::vector
+// it grows and shrinks without copying where it can: a small block through realloc, which
+// extends it in place when there is room, a large one by remapping its pages. So the columns of
+// a listing of a few hundred thousand rows are not copied again at each doubling, nor when
+// their spare room is given back at the end of a load.
 template <class T> class PlainArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -36,14 +49,14 @@ public:
     }
     PlainArray& operator=(PlainArray&& other) noexcept {
         if (this != &other) {
-            std::free(data_);
+            release();
             data_ = std::exchange(other.data_, nullptr);
             size_ = std::exchange(other.size_, 0);
             capacity_ = std::exchange(other.capacity_, 0);
         }
         return *this;
     }
-    ~PlainArray() { std::free(data_); }
+    ~PlainArray() { release(); }
 
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
@@ -96,39 +109,54 @@ public:
     }
 
 private:
-    void grow(std::size_t needed) {
+    // Out of line: the appends that do not grow, nearly all of them, stay a few instructions.
+    [[gnu::noinline]] void grow(std::size_t needed) {
         std::size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
         if (capacity < needed)
             capacity = needed;
         reallocate(capacity);
     }
+    static bool isMapped(std::size_t capacity) { return capacity * sizeof(T) >= detail::kMappedBlockBytes; }
+    void release() noexcept {
+        if (isMapped(capacity_))
+            detail::unmapBlock(data_, capacity_ * sizeof(T));
+        else
+            std::free(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+    }
     void reallocate(std::size_t capacity) {
         if (capacity == 0) {
-            std::free(std::exchange(data_, nullptr));
-            capacity_ = 0;
+            release();
             return;
         }
-        void* moved = std::realloc(data_, capacity * sizeof(T));
-        if (!moved)
-            throw std::bad_alloc();
+        const std::size_t kept = (size_ < capacity ? size_ : capacity) * sizeof(T);
+        void* moved = nullptr;
+        if (isMapped(capacity)) {
+            if (isMapped(capacity_)) {
+                moved = detail::remapBlock(data_, capacity_ * sizeof(T), capacity * sizeof(T));
+            } else {
+                moved = detail::mapBlock(capacity * sizeof(T));
+                if (kept > 0)
+                    std::memcpy(moved, data_, kept);
+                std::free(data_);
+            }
+        } else if (isMapped(capacity_)) {
+            moved = std::malloc(capacity * sizeof(T));
+            if (!moved)
+                throw std::bad_alloc();
+            std::memcpy(moved, data_, kept);
+            detail::unmapBlock(data_, capacity_ * sizeof(T));
+        } else {
+            moved = std::realloc(data_, capacity * sizeof(T));
+            if (!moved)
+                throw std::bad_alloc();
+        }
         data_ = static_cast<T*>(moved);
         capacity_ = capacity;
-        if (capacity * sizeof(T) >= 2 * kHugePage)
-            adviseHugePages();
+        if (size_ > capacity)
+            size_ = capacity;
     }
-    // A column of a large listing is written once, page after page, just after it is mapped:
-    // in pages of 2 MB the system takes one fault where it would take 512.
-    void adviseHugePages() const {
-#ifdef MADV_HUGEPAGE
-        const auto start = reinterpret_cast<std::uintptr_t>(data_);
-        const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t last = (start + capacity_ * sizeof(T)) & ~(kHugePage - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-    }
-
-    static constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 
     T* data_ = nullptr;
     std::size_t size_ = 0;

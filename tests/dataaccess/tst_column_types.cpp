@@ -6,6 +6,7 @@
 #include "dataaccess/DatabaseCreator.h"
 #include "dataaccess/Dataset.h"
 #include "dataaccess/DbError.h"
+#include "dataaccess/PlainArray.h"
 #include "dataaccess/StoredProc.h"
 
 #include <QTemporaryDir>
@@ -224,6 +225,47 @@ private slots:
             QCOMPARE(error.expectedLength(), length);
         }
         QCOMPARE(db->scalar("select count(*) from V where ID = :ID", {{"ID", id}}).toInt(), 0);
+    }
+
+    // An array keeps its values whether its block is the allocator's or mapped on its own,
+    // through growth past the mapping threshold, copies, moves and a shrink back below it, and
+    // every mapped byte goes back when the arrays go.
+    void arraysKeepTheirValuesAcrossTheirBlocks() {
+        const std::int64_t mappedBefore = mappedArrayBytes();
+        // Far enough for the block to be remapped several times once its pages are huge ones.
+        const std::size_t large = 20 * detail::kMappedBlockBytes / sizeof(std::int64_t) + 7;
+        {
+            PlainArray<std::int64_t> values;
+            for (std::size_t i = 0; i < large; ++i)
+                values.push_back(std::int64_t(i) * 3 - 5);
+            QVERIFY(mappedArrayBytes() - mappedBefore >= std::int64_t(large * sizeof(std::int64_t)));
+            const auto holds = [](const PlainArray<std::int64_t>& array, std::size_t count) {
+                if (array.size() != count)
+                    return false;
+                for (std::size_t i = 0; i < count; ++i)
+                    if (array[i] != std::int64_t(i) * 3 - 5)
+                        return false;
+                return true;
+            };
+            PlainArray<std::int64_t> copy(values);
+            QVERIFY(holds(copy, large));
+            PlainArray<std::int64_t> moved(std::move(copy));
+            QVERIFY(holds(moved, large));
+            values.shrink_to_fit();
+            QVERIFY(holds(values, large));
+            values.truncate(1000);
+            values.shrink_to_fit(); // back into the allocator's heap
+            QVERIFY(holds(values, 1000));
+            moved = std::move(values);
+            QVERIFY(holds(moved, 1000));
+            PlainArray<char> text;
+            text.append(QByteArray(int(detail::kMappedBlockBytes), 'x').constData(),
+                        detail::kMappedBlockBytes);
+            text.erase(0);
+            QCOMPARE(text.size(), detail::kMappedBlockBytes - 1);
+            QCOMPARE(text[text.size() - 1], 'x');
+        }
+        QCOMPARE(mappedArrayBytes(), mappedBefore);
     }
 
     // A column's null marks follow their rows when rows before them go, across the 64-row
