@@ -15,8 +15,9 @@ namespace detail {
 // allocator: it grows by remapping its pages, never by copying them, and it goes back to the
 // system whole when freed, whatever the allocator's own threshold has become by then (glibc
 // raises it each time it gives back a large block, up to 32 MB, after which the columns of a
-// large listing would be copied at each doubling inside its heap).
-constexpr std::size_t kMappedBlockBytes = std::size_t(1) << 20;
+// large listing would be copied at each doubling inside its heap). 128 KB is where glibc itself
+// starts.
+constexpr std::size_t kMappedBlockBytes = std::size_t(128) << 10;
 void* mapBlock(std::size_t bytes);
 void* remapBlock(void* block, std::size_t oldBytes, std::size_t newBytes);
 void unmapBlock(void* block, std::size_t bytes) noexcept;
