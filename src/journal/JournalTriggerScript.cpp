@@ -1,5 +1,7 @@
 #include "journal/JournalTriggerScript.h"
 
+#include "journal/JournalChain.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -106,8 +108,7 @@ QString changedColumns(const JournalTable& table) {
 
 // The table the triggers written by a step insert their entries into.
 QString entryTarget(int step) {
-    return step >= JournalTriggerScript::kInboxStep ? QStringLiteral("JOURNAL_ATTENTE")
-                                                    : QStringLiteral("JOURNAL_MODIFICATION");
+    return step >= JournalTriggerScript::kInboxStep ? JournalChain::inboxTable() : JournalChain::entryTable();
 }
 
 // The trigger writing its entries itself, created or, for a table journalled by an earlier step,
